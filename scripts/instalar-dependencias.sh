@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the demo and the tests need, when
-# any is missing. Runs apt-get as root (directly or through sudo).
-set -euo pipefail
+# any is missing: a bare Debian 12 with apt is enough to start from. Runs
+# apt-get as root (directly or through password-less sudo).
+source "$(dirname "$0")/comum.sh"
 
 pacotes=(
   build-essential cmake pkg-config
   qt6-base-dev
+  fonts-dejavu-core
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
-  libcurl4-openssl-dev libssl-dev
-  libgtest-dev googletest
+  libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  libgtest-dev libgmock-dev googletest
   python3 python3-botocore
 )
 
@@ -18,13 +20,18 @@ for p in "${pacotes[@]}"; do
     faltando+=("$p")
   fi
 done
-# The local S3-compatible storage of the demo and the tests runs on Node.js.
+# The local S3-compatible storage of the demo and the tests runs on Node.js
+# (an already installed Node.js, from whatever source, is used as it is).
 command -v npm >/dev/null 2>&1 || faltando+=(nodejs npm)
 [ ${#faltando[@]} -eq 0 ] && exit 0
 
+como_root || falhar "cannot install ${faltando[*]}: this needs root or password-less sudo" \
+  "Install them with apt-get as root, or run this command as root."
 echo "Installing: ${faltando[*]}"
-como_root=()
-[ "$(id -u)" -eq 0 ] || como_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${como_root[@]}" apt-get update -q
-"${como_root[@]}" apt-get install -y -q --no-install-recommends "${faltando[@]}"
+passo_silencioso /tmp/veltrax-apt-update.log "apt-get update failed" \
+  "Check the network and the package sources in /etc/apt, then run the command again." \
+  "${COMO_ROOT[@]}" apt-get update -q
+passo_silencioso /tmp/veltrax-apt-install.log "apt-get could not install ${faltando[*]}" \
+  "Read apt-get's messages above, mend the package sources or free disk space, then run the command again." \
+  "${COMO_ROOT[@]}" apt-get install -y -q --no-install-recommends "${faltando[@]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tells what a run of the integrator left in a program folder: the databases
 # it was configured for, the run log, and the documents in the queue folder.
-set -euo pipefail
+source "$(dirname "$0")/comum.sh"
 programa=${1:?usage: relatorio-execucao.sh <program folder>}
 veltrax="$programa/Veltrax"
 

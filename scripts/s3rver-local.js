@@ -2,6 +2,9 @@
 // npm registry), on 127.0.0.1. Every access key is accepted with mismatched
 // signatures allowed: the signature itself is checked by the client's own
 // known-answer and cross-check tests.
+// It answers GET /.veltrax-s3rver with "veltrax-s3rver <data folder>", an
+// answer no other server gives, so the scripts can tell it from another
+// program on the same port and learn where its data lives.
 //   node s3rver-local.js <data folder> <port> <bucket>...
 'use strict';
 const S3rver = require('s3rver');
@@ -15,11 +18,17 @@ const chaves = Account.DUMMY_ACCOUNT.accessKeys;
 const chave = chaves.get.bind(chaves);
 chaves.get = (id) => chave(id) || 'S3RVER';
 
-new S3rver({
+const servidor = new S3rver({
   address: '127.0.0.1',
   port: Number(porta),
   directory: pasta,
   silent: true,
   allowMismatchedSignatures: true,
   configureBuckets: buckets.map((name) => ({ name, configs: [] })),
-}).run().then(() => console.log(`s3rver on 127.0.0.1:${porta}`));
+});
+servidor.middleware.unshift(async (ctx, next) => {
+  if (ctx.method !== 'GET' || ctx.path !== '/.veltrax-s3rver') return next();
+  ctx.type = 'text/plain';
+  ctx.body = `veltrax-s3rver ${pasta}\n`;
+});
+servidor.run().then(() => console.log(`s3rver on 127.0.0.1:${porta}`));

@@ -2,7 +2,7 @@
 # Starts the Debian Firebird 3 server on loopback (port 3050) for the tests
 # that go through a server, and creates the user the host databases use.
 # Safe to run again: an already running server is left alone.
-set -euo pipefail
+source "$(dirname "$0")/comum.sh"
 
 user=LUMETRA
 password=604917382
@@ -22,7 +22,8 @@ isql-fb -q -user SYSDBA "$secdb" <<SQL >/dev/null 2>&1 || true
 CREATE USER $user PASSWORD '$password';
 COMMIT;
 SQL
-isql-fb -q -user SYSDBA "$secdb" <<SQL
+isql-fb -q -user SYSDBA "$secdb" <<SQL || falhar "the user $user could not be set up in $secdb" \
+  "Read isql's message above; a server started outside this script may hold the file: stop it and run the command again."
 ALTER USER $user PASSWORD '$password';
 GRANT CREATE DATABASE TO USER $user;
 COMMIT;
@@ -37,5 +38,9 @@ for _ in $(seq 1 50); do
   listening && break
   sleep 0.2
 done
-listening || { echo "Firebird server did not start" >&2; exit 1; }
+if ! listening; then
+  tail -n 20 /var/log/firebird/firebird3.0.log >&2 2>/dev/null || true
+  falhar "the Firebird server did not start on 127.0.0.1:3050 (its log is above: /var/log/firebird/firebird3.0.log)" \
+    "Check that 127.0.0.1 is reachable as localhost (/etc/hosts) and that nothing else holds port 3050."
+fi
 echo "Firebird server started on 127.0.0.1:3050 with user $user"

@@ -1,27 +1,46 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds, starts a Firebird server
-# on loopback for the tests that go through a server (when run as root or
-# with sudo) and a local S3-compatible storage, and runs the whole suite.
-set -euo pipefail
+# Runs every test: installs what is missing, builds everything, starts a
+# Firebird server on loopback for the tests that go through a server (as
+# root or with password-less sudo) and a local S3-compatible storage, and
+# runs the whole suite.
+#
+# Under CI (the CI environment variable set) a service that does not start
+# fails the run; elsewhere its tests are skipped and the end of the run says so.
+source "$(dirname "$0")/comum.sh"
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-bash "$raiz/scripts/instalar-dependencias.sh"
-bash "$raiz/scripts/compilar.sh"
+bash "$raiz/scripts/instalar-dependencias.sh" || exit 1
+bash "$raiz/scripts/compilar.sh" || exit 1
 
-como_root=()
-[ "$(id -u)" -eq 0 ] || como_root=(sudo -n)
-if "${como_root[@]}" bash "$raiz/scripts/start-firebird-server.sh"; then
+pulados=()
+# sem_servico <what is missing> <which tests need it> <what to do>
+sem_servico() {
+  [ -z "${CI:-}" ] || falhar "$1, so $2 cannot run under CI" "$3"
+  pulados+=("$1: $2 are skipped. $3")
+}
+
+if ! como_root; then
+  sem_servico "no Firebird server (this needs root or password-less sudo)" \
+    "the server cases (connections, locking, kill and outage tests)" "Run the tests as root to include them."
+elif "${COMO_ROOT[@]}" bash "$raiz/scripts/start-firebird-server.sh"; then
   export VELTRAX_TEST_FB_SERVER=localhost
 else
-  echo "No Firebird server: the server cases are skipped." >&2
+  sem_servico "the Firebird server did not start (its reason is above)" \
+    "the server cases (connections, locking, kill and outage tests)" \
+    "Mend what it says, then run the command again."
 fi
 
 # A local S3-compatible storage for the attachment tests.
-if bash "$raiz/scripts/start-s3rver.sh" 4569; then
-  export VELTRAX_TEST_S3=http://127.0.0.1:4569
-  export VELTRAX_TEST_S3_DADOS="$(cat /tmp/veltrax-s3rver-4569.dados)"
+if s3=$(bash "$raiz/scripts/start-s3rver.sh" 4569); then
+  { read -r VELTRAX_TEST_S3; read -r VELTRAX_TEST_S3_DADOS; } <<<"$s3"
+  export VELTRAX_TEST_S3 VELTRAX_TEST_S3_DADOS
 else
-  echo "No local S3 storage: the attachment end-to-end cases are skipped." >&2
+  sem_servico "the local S3 storage did not start (its reason is above)" \
+    "the attachment end-to-end cases" "Mend what it says, then run the command again."
 fi
 
 cd "$raiz/build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+codigo=0
+ctest --output-on-failure -j"$(nproc)" --timeout 600 || codigo=$?
+for p in "${pulados[@]}"; do echo "Note: $p" >&2; done
+[ "$codigo" -eq 0 ] || falhar "some tests failed (ctest exit code $codigo)" \
+  "The failing tests and their output are listed above; run one alone with ctest -R <name> --output-on-failure."
