@@ -17,13 +17,16 @@ pedida=${1:-4569}
 escutando() { (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null; }
 
 # The data folder of this project's storage on port $1, or nothing (and a
-# non-zero code) when something else answers there.
+# non-zero code) when something else answers there. A storage of this
+# project whose data folder cannot be seen from here (another machine's
+# root sharing the network) is of no use to the tests: it counts as another.
 pasta_da_nossa() {
-  local resposta
+  local resposta dados
   resposta=$(timeout 3 bash -c 'exec 3<>/dev/tcp/127.0.0.1/'"$1"'
     printf "GET /.veltrax-s3rver HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n" >&3
     cat <&3' 2>/dev/null) || true
-  printf '%s\n' "$resposta" | sed -n 's/^veltrax-s3rver //p' | tr -d '\r' | grep .
+  dados=$(printf '%s\n' "$resposta" | sed -n 's/^veltrax-s3rver //p' | tr -d '\r')
+  [ -n "$dados" ] && [ -d "$dados" ] && printf '%s\n' "$dados"
 }
 
 instalar_s3rver() {
@@ -44,7 +47,7 @@ while escutando "$porta"; do
     printf 'http://127.0.0.1:%s\n%s\n' "$porta" "$dados"
     exit 0
   fi
-  echo "Port $porta is taken by another program (not this project's S3 storage)." >&2
+  echo "Port $porta is taken by another program (not this project's S3 storage, or one whose data folder is not here)." >&2
   porta=$((porta + 1))
   [ "$porta" -le $((pedida + 20)) ] || falhar "ports $pedida to $((pedida + 20)) are all taken" \
     "Stop the programs listening there or pass another port: start-s3rver.sh <port>."
