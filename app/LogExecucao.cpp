@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "platform/ArquivoInteiro.h"
+
 namespace app {
 namespace {
 
@@ -37,22 +39,13 @@ std::vector<std::string> lerLinhas(const std::string& caminho) {
     return linhas;
 }
 
-// Replaces the file through a temporary file and a rename, so a failure
-// never leaves a half-written log behind.
-void gravarLinhas(const std::string& caminho, const std::vector<std::string>& linhas) {
-    std::string temp = caminho + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Não foi possível criar o arquivo " + caminho + ": " + std::strerror(errno));
-        for (const auto& l : linhas) out << l << "\r\n";
-        out.flush();
-        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + caminho);
-    }
-    if (std::rename(temp.c_str(), caminho.c_str()) != 0) {
-        int erro = errno;
-        std::remove(temp.c_str());
-        throw std::runtime_error("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(erro));
-    }
+// Replaces the file as a whole (see platform/ArquivoInteiro.h), so a
+// failure never leaves a half-written log behind; readable by its owner only.
+void gravarLinhas(const std::string& pasta, const std::string& nome, const std::vector<std::string>& linhas) {
+    std::string texto;
+    for (const auto& l : linhas) texto += l + "\r\n";
+    if (int erro = platform::gravarArquivoInteiro(pasta, nome, texto, platform::Durabilidade::SemSincronizar))
+        throw std::runtime_error("Não foi possível gravar o arquivo " + pasta + nome + ": " + std::strerror(erro));
 }
 
 // Replaces every ".log." (any case) of the base name by "-<n>.log".
@@ -167,10 +160,10 @@ void LogExecucao::escreverPendentes() {
 }
 
 void LogExecucao::escrever(std::chrono::system_clock::time_point quando, const std::string& mensagem) {
-    const std::string caminho = arquivoAtual();
-    std::vector<std::string> linhas = lerLinhas(caminho);
+    const std::string nome = nomeArquivo(nomeBaseLog_, numeroArquivoLog_);
+    std::vector<std::string> linhas = lerLinhas(pastaLogs_ + nome);
     linhas.push_back(Carimbo(quando) + mensagem);
-    gravarLinhas(caminho, linhas);
+    gravarLinhas(pastaLogs_, nome, linhas);
     if (linhas.size() > kLinhasPorArquivo) ++numeroArquivoLog_;
 }
 

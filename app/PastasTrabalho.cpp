@@ -1,5 +1,7 @@
 #include "app/PastasTrabalho.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace app {
@@ -16,8 +18,10 @@ PastasTrabalho CalcularPastasTrabalho(const std::string& pastaPrograma) {
 }
 
 void CriarPastaSeNaoExiste(const std::string& pasta) {
+    // Documents hold the broker's data (user passwords among them): a folder
+    // made here is its owner's alone. An existing folder keeps its modes.
     std::error_code ec;
-    if (!std::filesystem::is_directory(pasta, ec)) std::filesystem::create_directory(pasta, ec);
+    if (!std::filesystem::is_directory(pasta, ec)) ::mkdir(pasta.c_str(), 0700);
 }
 
 void ExcluirArquivoSeExiste(const std::string& caminho) {

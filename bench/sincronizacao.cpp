@@ -1,9 +1,13 @@
 // A complete synchronisation of a stand-in (both queues, attachments already
 // in object storage) by the integrator itself, side by side with a "floor":
-// a program doing only the database work no implementation can avoid for the
-// same entries (the same record and related-row queries, one update and one
-// commit-retaining per entry; no JSON, no files). Alternating rounds on fresh
-// copies of the same databases; medians reported.
+// a program doing only the work no implementation can avoid for the same
+// entries: the same record and related-row queries, a document file of the
+// same size as the integrator's written and made durable the same way (data
+// and folder on disk before the mark), one update and one commit-retaining
+// per entry; no JSON. A second floor without the files shows what durable
+// documents cost. Alternating rounds on fresh copies of the same databases;
+// medians reported. The documents' sizes come from one warm-up run of the
+// integrator.
 //
 //   bench_sincronizacao [--tamanho N] [--rodadas R]
 #include <sys/resource.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "export/JvSQL.h"
 #include "hostdb/BancosHost.h"
 #include "hostdb/PastaPrograma.h"
+#include "platform/ArquivoInteiro.h"
 
 namespace fs = std::filesystem;
 
@@ -107,8 +113,23 @@ void documento(db::StatementCache& cache, db::Connection& banco, const exportaca
     }
 }
 
+// Size of each document of a run, by file name.
+using Tamanhos = std::map<std::string, size_t>;
+
+// The unavoidable part of a document: a file of its size, durable before the mark.
+void gravarDocumento(const fs::path& pastaFila, const Tamanhos& tamanhos, const std::string& nome, int& escritos) {
+    auto t = tamanhos.find(nome);
+    if (t == tamanhos.end()) return;
+    const std::string conteudo(t->second, 'x');
+    if (platform::gravarArquivoInteiro(pastaFila.string(), nome, conteudo, platform::Durabilidade::NoDisco) != 0)
+        std::fprintf(stderr, "floor: cannot write %s\n", nome.c_str());
+    if (++escritos % 1000 == 0)  // the transmitter empties the folder every 1000 entries
+        for (const auto& e : fs::directory_iterator(pastaFila)) fs::remove(e.path());
+}
+
 // The floor over one queue.
-void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila, const char* filtro) {
+void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila, const char* filtro,
+          const fs::path& pastaFila, const Tamanhos& tamanhos, int& escritos) {
     db::Statement cursor(fila, std::string("SELECT CODIGO, TABELA, CHAVE, OPERACAO FROM VELTRAX_FILA WHERE ") + filtro +
                                    " ORDER BY CODIGO");
     cursor.open();
@@ -137,6 +158,8 @@ void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila
             } catch (const std::exception&) {
             }
         }
+        gravarDocumento(pastaFila, tamanhos,
+                        tabela + "_" + chave + "_" + std::to_string(cursor.field(0u).asInt64()) + ".json", escritos);
         db::Statement& upd = cache.get(fila, "UPDATE VELTRAX_FILA SET ENVIADO = 'T', DATAHORA_ENVIO = CURRENT_TIMESTAMP WHERE CODIGO = :C");
         upd.set("C", cursor.field(0u).asInt64());
         upd.execute();
@@ -144,14 +167,26 @@ void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila
     }
 }
 
-int executarPiso(const fs::path& pasta) {
+Tamanhos lerTamanhos(const fs::path& arquivo) {
+    Tamanhos t;
+    std::ifstream in(arquivo);
+    std::string nome;
+    size_t tamanho = 0;
+    while (in >> nome >> tamanho) t[nome] = tamanho;
+    return t;
+}
+
+int executarPiso(const fs::path& pasta, const fs::path& arquivoTamanhos, const fs::path& pastaFila) {
     auto b = hostdb::NomesBancosHost(pasta, "");
+    const Tamanhos tamanhos = lerTamanhos(arquivoTamanhos);
+    fs::create_directories(pastaFila);
     db::Connection dados, anexos;
     dados.open(b.nomeDados, app::ParametrosConexaoHost());
     anexos.open(b.nomeAnexos, app::ParametrosConexaoHost());
     db::StatementCache cache;
-    piso(cache, dados, dados, "ENVIADO = 'F'");
-    piso(cache, dados, anexos, "ENVIADO IN ('F','0','1','2','3','4','5')");
+    int escritos = 0;
+    piso(cache, dados, dados, "ENVIADO = 'F'", pastaFila, tamanhos, escritos);
+    piso(cache, dados, anexos, "ENVIADO IN ('F','0','1','2','3','4','5')", pastaFila, tamanhos, escritos);
     cache.clear();
     return 0;
 }
@@ -184,10 +219,24 @@ double mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// A program folder for the integrator over a fresh copy of the model's
+// databases, with a transmitter that runs `transmissor` in Veltrax/.
+fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const fs::path& integrador,
+                            const std::string& transmissor) {
+    fs::remove_all(pasta);
+    auto copia = hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
+    fs::path prog = pasta / "programa";
+    hostdb::PrepararPastaPrograma(prog, integrador, copia.nomeDados);
+    fs::create_directories(prog / "Veltrax");
+    std::ofstream(prog / "Veltrax" / "sendQueue") << "#!/bin/sh\n" << transmissor << "\n";
+    fs::permissions(prog / "Veltrax" / "sendQueue", fs::perms::owner_all);
+    return prog;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--piso") return executarPiso(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4]);
     long long tamanho = 10000;
     int rodadas = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -209,36 +258,51 @@ int main(int argc, char** argv) {
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path integrador = fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador";
-    std::vector<double> tempoPiso, tempoIntegrador;
-    long picoPiso = 0, picoIntegrador = 0;
+    const fs::path tamanhos = base / "tamanhos.txt";
+    if (!fs::exists(tamanhos)) {
+        std::printf("warm-up run of the integrator for the documents' sizes ...\n");
+        fs::path prog = prepararIntegrador(modelo, base / "aquecimento", integrador,
+                                           "mkdir -p entregues && mv fila/*.json entregues/ 2>/dev/null; exit 0");
+        medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
+        std::ofstream out(tamanhos);
+        for (const auto& e : fs::directory_iterator(prog / "Veltrax" / "entregues"))
+            out << e.path().filename().string() << " " << fs::file_size(e.path()) << "\n";
+        fs::remove_all(base / "aquecimento");
+    }
+    // Side 0: the floor without files (the database work alone); side 1: the
+    // floor; side 2: the integrator.
+    const fs::path semDocumentos = base / "sem-documentos.txt";
+    std::ofstream{semDocumentos};
+    const char* nomes[] = {"floor, no files", "floor", "integrator"};
+    std::vector<double> tempos[3];
+    long pico[3] = {0, 0, 0};
     for (int r = 0; r < rodadas; ++r) {
-        for (int lado = 0; lado < 2; ++lado) {
+        for (int lado = 0; lado < 3; ++lado) {
             fs::path pasta = base / "rodada";
-            fs::remove_all(pasta);
-            auto copia = hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
-            if (lado == 0) {
-                Medida m = medir({self, "--piso", (pasta / "banco").string()}, pasta);
-                tempoPiso.push_back(m.segundos);
-                picoPiso = std::max(picoPiso, m.picoKb);
-                std::printf("round %d floor:      %.2f s, peak %.1f MB\n", r + 1, m.segundos, m.picoKb / 1024.0);
+            Medida m;
+            if (lado < 2) {
+                fs::remove_all(pasta);
+                hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
+                m = medir({self, "--piso", (pasta / "banco").string(), (lado == 0 ? semDocumentos : tamanhos).string(),
+                           (pasta / "fila").string()},
+                          pasta);
             } else {
-                fs::path prog = pasta / "programa";
-                hostdb::PrepararPastaPrograma(prog, integrador, copia.nomeDados);
-                fs::create_directories(prog / "Veltrax");
                 // A transmitter that deletes what it is given.
-                std::ofstream(prog / "Veltrax" / "sendQueue") << "#!/bin/sh\nrm -f fila/*.json\n";
-                fs::permissions(prog / "Veltrax" / "sendQueue", fs::perms::owner_all);
-                Medida m = medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
-                tempoIntegrador.push_back(m.segundos);
-                picoIntegrador = std::max(picoIntegrador, m.picoKb);
-                std::printf("round %d integrator: %.2f s, peak %.1f MB\n", r + 1, m.segundos, m.picoKb / 1024.0);
+                fs::path prog = prepararIntegrador(modelo, pasta, integrador, "rm -f fila/*.json");
+                m = medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
             }
+            tempos[lado].push_back(m.segundos);
+            pico[lado] = std::max(pico[lado], m.picoKb);
+            std::printf("round %d %-17s %.2f s, peak %.1f MB\n", r + 1, (std::string(nomes[lado]) + ":").c_str(),
+                        m.segundos, m.picoKb / 1024.0);
         }
     }
-    double p = mediana(tempoPiso), i = mediana(tempoIntegrador);
+    const long long entradas = tamanho + std::max(2LL, tamanho / 10);
+    double semArquivos = mediana(tempos[0]), p = mediana(tempos[1]), i = mediana(tempos[2]);
     std::printf("engine: embedded; entries: %lld data + %lld attachments\n", tamanho, std::max(2LL, tamanho / 10));
-    std::printf("median floor %.2f s, median integrator %.2f s (%.0f entries/s), ratio %.2f\n", p, i,
-                (tamanho + std::max(2LL, tamanho / 10)) / i, i / p);
-    std::printf("peak memory: floor %.1f MB, integrator %.1f MB\n", picoPiso / 1024.0, picoIntegrador / 1024.0);
+    std::printf("median floor without files %.2f s, floor %.2f s (durable documents: %.3f ms per entry)\n", semArquivos,
+                p, (p - semArquivos) * 1000.0 / entradas);
+    std::printf("median integrator %.2f s (%.0f entries/s), ratio to the floor %.2f\n", i, entradas / i, i / p);
+    std::printf("peak memory: floor %.1f MB, integrator %.1f MB\n", pico[1] / 1024.0, pico[2] / 1024.0);
     return 0;
 }

@@ -13,6 +13,10 @@ std::string caminhoExecutavel();
 // Folder of the executable, with a trailing separator.
 std::string pastaPrograma();
 
+// Whether a process with this identifier runs now (an identifier may have
+// been reused by another program since the one the caller means ended).
+bool processoExiste(long id);
+
 // Ends the process at once with `codigo`, after flushing the standard
 // streams; no destructors or exit handlers run.
 [[noreturn]] void encerrarProcesso(int codigo);

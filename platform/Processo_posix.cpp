@@ -1,6 +1,9 @@
 #include "platform/Processo.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +22,11 @@ std::string pastaPrograma() {
     std::string exe = caminhoExecutavel();
     auto barra = exe.rfind('/');
     return barra == std::string::npos ? std::string("./") : exe.substr(0, barra + 1);
+}
+
+bool processoExiste(long id) {
+    if (id <= 0) return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 void encerrarProcesso(int codigo) {

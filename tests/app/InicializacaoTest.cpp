@@ -2,6 +2,8 @@
 // environment (the process end becomes an exception), against copies of the
 // host database stand-in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -100,6 +102,30 @@ TEST_F(Inicializacao, WorkingFoldersAreCreatedAndExistingContentKept) {
     EXPECT_EQ(p->pastas.PastaFila, base + "fila/");
     EXPECT_EQ(p->pastas.CaminhoSendQueue, base + "sendQueue");
     EXPECT_EQ(p->pastas.CaminhoAtualizador, programa.pastaComBarra() + "VELTRAX_Atualizador");
+}
+
+TEST_F(Inicializacao, FoldersMadeHereAreTheOwnersAloneAndRunningWritersKeepTheirFiles) {
+    auto veltrax = programa.pasta() / "Veltrax";
+    std::filesystem::create_directories(veltrax / "json");
+    std::filesystem::permissions(veltrax / "json", std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::group_exec);
+    std::filesystem::create_directories(veltrax / "fila");
+    // Partial documents of processes that still run (this test and its
+    // parent): another start must not take them away.
+    const std::string vivo = std::to_string(::getpid()), pai = std::to_string(::getppid());
+    testsupport::writeFile(veltrax / ("fila.tmp-" + vivo), "{");
+    testsupport::writeFile(veltrax / "fila" / (".CLIENTES_1;2_3.json.tmp-" + pai), "{");
+    const mode_t umaskAntiga = ::umask(022);
+    novo()->CriarPastasTrabalho();
+    ::umask(umaskAntiga);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(veltrax).permissions(), perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(veltrax / "logs").permissions(), perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(veltrax / "json").permissions(),
+              perms::owner_all | perms::group_read | perms::group_exec);
+    EXPECT_TRUE(std::filesystem::exists(veltrax / ("fila.tmp-" + vivo)));
+    EXPECT_TRUE(std::filesystem::exists(veltrax / "fila" / (".CLIENTES_1;2_3.json.tmp-" + pai)));
 }
 
 TEST_F(Inicializacao, InteractiveStartUpOpensBothDatabasesAndPreparesTheDisplay) {

@@ -1,6 +1,7 @@
 #include "app/LogExecucao.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -30,9 +31,15 @@ protected:
 };
 
 TEST_F(LogExecucaoTest, FirstEntryCreatesFileOneWithOneLine) {
+    const mode_t umaskAntiga = ::umask(022);
     log.GravarLog("Problema ao baixar sendQueue.exe. Erro: falhou");
+    ::umask(umaskAntiga);
     EXPECT_EQ(readFile(arquivo(1)), "2019-07-04 14-07-09 - Problema ao baixar sendQueue.exe. Erro: falhou\r\n");
     EXPECT_EQ(log.ArquivoAtual(), arquivo(1).string());
+    // Owner only, and nothing else left in the folder.
+    EXPECT_EQ(std::filesystem::status(arquivo(1)).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "logs"), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(LogExecucaoTest, TimestampIsZeroPaddedWithHyphensBetweenTimeFields) {

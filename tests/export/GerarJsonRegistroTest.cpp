@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -590,6 +591,7 @@ TEST_F(ModoTesteTest, AQueryFileThatCannotBeWrittenFailsTheEntry) {
 // Document files.
 
 TEST_F(GerarJsonRegistroTest, CopyGoesToTheJsonFolderToo) {
+    const mode_t umaskAntiga = ::umask(022);
     EntradaFila e = Entrada("CLIENTES", "1;25", "D", 9);
     testsupport::writeFile(pastaFila / "CLIENTES_1;25_9.json", "antigo, mais longo que o novo documento ......."
                                                                "................................................"
@@ -604,6 +606,13 @@ TEST_F(GerarJsonRegistroTest, CopyGoesToTheJsonFolderToo) {
     EXPECT_EQ(Arquivos(pastaFila), (std::vector<std::string>{"CLIENTES_1;25_9.json", "CLIENTES_1;26_10.json"}));
     // Nothing is left beside the folders.
     EXPECT_EQ(Arquivos(dir.path()), (std::vector<std::string>{"anexos.fdb", "dados.fdb", "fila", "json"}));
+    // Documents carry the broker's data: readable by their owner only.
+    for (const auto& f : {pastaFila / "CLIENTES_1;25_9.json", pastaJson / "CLIENTES_1;25_9.json",
+                          pastaFila / "CLIENTES_1;26_10.json"})
+        EXPECT_EQ(std::filesystem::status(f).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << f;
+    ::umask(umaskAntiga);
 }
 
 TEST_F(GerarJsonRegistroTest, AFileThatCannotBeWrittenFailsTheEntry) {

@@ -1,0 +1,40 @@
+#pragma once
+// Writing a whole file into a folder so that it appears complete under its
+// name or not at all, readable and writable by its owner only (0600).
+//
+// The file is written unnamed in the folder itself (on the folder's own file
+// system, whatever links or mounts lead there) and given its name once
+// complete; where the file system cannot create unnamed files, it is written
+// as ".<name>.tmp-<process id>" in the folder and renamed. A file of that
+// form whose process no longer runs is debris of a killed writer
+// (removerTemporariosAbandonados).
+//
+// Durable writes: the file's data reach the disk before it gets its name, and
+// the name reaches the disk (the folder is synchronised) before the call
+// returns, so a power cut at any instant leaves either the complete new file
+// or none (an existing file of the same name then keeps its old content).
+//
+// Thread safety: any thread; two writers of the same name at once leave one
+// of the two contents.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Durabilidade { SemSincronizar, NoDisco };
+
+// Writes `conteudo` as `pasta`/`nome`, replacing an existing file. `nome` is
+// a plain file name (the caller checks it). Returns 0, or the errno value of
+// the step that failed; nothing is left under the name or beside it then.
+int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
+                         Durabilidade durabilidade);
+
+// Removes from `pasta` the temporary files of writers that no longer run;
+// those of running processes, this one included, are left alone. Failures
+// are ignored.
+void removerTemporariosAbandonados(const std::string& pasta);
+
+// The process id in a temporary file name "<anything>.tmp-<digits>", or 0.
+long processoDoTemporario(std::string_view nome);
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+// Whole-file writes: complete under their name or absent, owner-only modes,
+// on the folder's own file system, and the clean-up of killed writers' debris.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "platform/ArquivoInteiro.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Durabilidade;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::set<std::string> Nomes(const fs::path& pasta) {
+    std::set<std::string> r;
+    for (const auto& e : fs::directory_iterator(pasta)) r.insert(e.path().filename().string());
+    return r;
+}
+
+mode_t Modo(const fs::path& p) {
+    struct stat st{};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+// The identifier of a process that has ended (and was reaped).
+long ProcessoTerminado() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+class Umask022 : public testing::Test {
+protected:
+    void SetUp() override { antiga_ = ::umask(022); }
+    void TearDown() override { ::umask(antiga_); }
+    mode_t antiga_ = 0;
+};
+
+using ArquivoInteiro = Umask022;
+
+TEST_F(ArquivoInteiro, WritesANewFileAndReplacesAnOldOneOwnerOnlyLeavingNothingElse) {
+    TempDir dir;
+    const std::string pasta = dir.path().string() + "/";
+    for (auto durabilidade : {Durabilidade::NoDisco, Durabilidade::SemSincronizar}) {
+        SCOPED_TRACE(durabilidade == Durabilidade::NoDisco ? "durable" : "not synchronised");
+        ASSERT_EQ(platform::gravarArquivoInteiro(pasta, "a.json", "primeiro", durabilidade), 0);
+        EXPECT_EQ(readFile(dir / "a.json"), "primeiro");
+        writeFile(dir / "b.json", "antigo, mais longo que o novo");
+        ::chmod((dir / "b.json").c_str(), 0644);
+        ASSERT_EQ(platform::gravarArquivoInteiro(pasta, "b.json", "novo", durabilidade), 0);
+        EXPECT_EQ(readFile(dir / "b.json"), "novo");
+        EXPECT_EQ(Modo(dir / "a.json"), 0600u);
+        EXPECT_EQ(Modo(dir / "b.json"), 0600u);
+        EXPECT_EQ(Nomes(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
+        ASSERT_EQ(platform::gravarArquivoInteiro(pasta, "vazio.json", "", durabilidade), 0);
+        EXPECT_EQ(readFile(dir / "vazio.json"), "");
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+    }
+}
+
+TEST_F(ArquivoInteiro, AFolderLinkedToAnotherFileSystemWorksLikeAnyOther) {
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    TempDir dir;
+    const fs::path outra = fs::path("/dev/shm") / ("veltrax-fila-" + std::to_string(::getpid()));
+    fs::create_directories(outra);
+    struct stat a{}, b{};
+    ::stat(dir.path().c_str(), &a);
+    ::stat(outra.c_str(), &b);
+    if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system as " << dir.path();
+    fs::create_directory_symlink(outra, dir / "fila");
+    EXPECT_EQ(platform::gravarArquivoInteiro((dir / "fila").string() + "/", "x.json", "{}", Durabilidade::NoDisco), 0);
+    EXPECT_EQ(readFile(outra / "x.json"), "{}");
+    EXPECT_EQ(Nomes(dir.path()), std::set<std::string>{"fila"});
+    EXPECT_EQ(Nomes(outra), std::set<std::string>{"x.json"});
+    fs::remove_all(outra);
+}
+
+TEST_F(ArquivoInteiro, AFailureGivesItsReasonAndLeavesNothing) {
+    TempDir dir;
+    EXPECT_EQ(platform::gravarArquivoInteiro((dir / "nao-existe").string() + "/", "a.json", "x", Durabilidade::NoDisco),
+              ENOENT);
+    fs::create_directory(dir / "pasta");
+    fs::create_directory(dir / "pasta" / "ocupado");  // a folder holds the name
+    EXPECT_NE(platform::gravarArquivoInteiro((dir / "pasta").string(), "ocupado", "x", Durabilidade::NoDisco), 0);
+    EXPECT_EQ(Nomes(dir / "pasta"), std::set<std::string>{"ocupado"});
+    EXPECT_TRUE(fs::is_empty(dir / "pasta" / "ocupado"));
+}
+
+TEST(TemporariosAbandonados, OnlyThoseOfProcessesThatNoLongerRunAreRemoved) {
+    TempDir dir;
+    const std::string morto = std::to_string(ProcessoTerminado());
+    const std::string vivo = std::to_string(::getppid());
+    const std::string meu = std::to_string(::getpid());
+    for (const std::string& nome : std::vector<std::string>{".a.json.tmp-" + morto, ".b.json.tmp-" + vivo, ".c.json.tmp-" + meu,
+                                   "d.json.tmp-" + morto, ".e.json.tmp-", ".f.json.tmp-12x", "g.json"})
+        writeFile(dir / nome, "x");
+    platform::removerTemporariosAbandonados(dir.path().string());
+    EXPECT_EQ(Nomes(dir.path()), (std::set<std::string>{".b.json.tmp-" + vivo, ".c.json.tmp-" + meu,
+                                                         "d.json.tmp-" + morto, ".e.json.tmp-", ".f.json.tmp-12x",
+                                                         "g.json"}));
+}
+
+TEST(TemporariosAbandonados, TheWriterIsReadFromTheName) {
+    const std::pair<const char*, long> casos[] = {
+        {".x.json.tmp-4312", 4312}, {".x.tmp-1.tmp-77", 77}, {".x.json.tmp-", 0},
+        {".x.json.tmp-12a", 0},     {".x.json", 0},          {".x.json.tmp--3", 0},
+    };
+    for (const auto& [nome, id] : casos) EXPECT_EQ(platform::processoDoTemporario(nome), id) << nome;
+}
+
+}  // namespace
