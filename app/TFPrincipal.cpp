@@ -70,6 +70,22 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
 }
 
+void TFPrincipal::SolicitarEncerramento() {
+    std::int64_t agora = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::int64_t nenhum = 0;
+    encerramentoSolicitadoEm_.compare_exchange_strong(nenhum, agora);
+    PararSolicitado = true;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool TFPrincipal::TransmissorDeveEncerrar() const {
+    const std::int64_t em = encerramentoSolicitadoEm_.load();
+    if (em == 0) return false;
+    const auto desde = std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(em);
+    return desde >= kEsperaTransmissor;
+}
+
 void TFPrincipal::LigarTimers() {
     NaJanela([this] {
         if (temporizadores) temporizadores->Ligar();

@@ -9,6 +9,7 @@
 // are read and written by the synchronisation worker during a run; the body
 // of a run is serialised by SecaoSincronizacao.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,14 @@ public:
     void DesligarTimers();
     Temporizadores* temporizadores = nullptr;
 
+    // A request to end the process (SIGTERM, SIGINT), from any thread: the
+    // run in hand stops after its current entry, an idle event loop ends.
+    void SolicitarEncerramento();
+    // Whether a transmitter still running must now be ended: an end of the
+    // process was requested kEsperaTransmissor or longer ago.
+    bool TransmissorDeveEncerrar() const;
+    static constexpr std::chrono::seconds kEsperaTransmissor{30};
+
     // Appends one entry to the run log; throws when the file cannot be written.
     void GravarLog(const std::string& mensagem) { log.GravarLog(mensagem); }
 
@@ -107,6 +116,10 @@ public:
 
 private:
     void encerrarConexoes();  // the orderly steps before the process ends
+
+    // When the end of the process was requested (steady clock, nanoseconds
+    // since its epoch); 0: never.
+    std::atomic<std::int64_t> encerramentoSolicitadoEm_{0};
 
     Ambiente ambiente_;
     DialogosNaJanela dialogosNaJanela_;

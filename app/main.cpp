@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("VELTRAX Integrador");
     app::DialogosConsole dialogos;
     app::TFPrincipal principal(app::AmbienteDoProcesso(dialogos));
+    // Heard from here on, also during the automatic run inside start-up.
+    platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
     try {
         principal.FormCreate(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
@@ -24,7 +26,6 @@ int main(int argc, char** argv) {
     }
     // The cycle: the button and the two timers (idle until the first press).
     sincronizacao::CicloSincronizacao ciclo(principal);
-    platform::aoReceberSinalEncerramento([] { QCoreApplication::quit(); });
     aplicacao.exec();
     return 0;
 }

@@ -45,4 +45,9 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
 // further calls) before the exception goes on to the caller.
 void aguardarFimPrograma(long id, const std::function<void()>& entreFatias);
 
+// Asks a program started by iniciarPrograma, and whatever it started in its
+// session, to end (SIGTERM); with `forcar`, ends them (SIGKILL). It must
+// still be waited for with aguardarFimPrograma.
+void encerrarPrograma(long id, bool forcar);
+
 }  // namespace platform

@@ -96,6 +96,15 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
     return static_cast<long>(pid);
 }
 
+void encerrarPrograma(long id, bool forcar) {
+    const int sinal = forcar ? SIGKILL : SIGTERM;
+    // The program leads its own session and process group: the group holds
+    // the processes it started too. Until it is waited for, its identifier
+    // cannot be taken by another process.
+    ::kill(-static_cast<pid_t>(id), sinal);
+    ::kill(static_cast<pid_t>(id), sinal);
+}
+
 void aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
     const pid_t pid = static_cast<pid_t>(id);
     // With the process's descriptor a slice ends as soon as the process does;

@@ -60,7 +60,12 @@ void CicloSincronizacao::JSBSincronizarClick() {
     TSincronizar.start();
 }
 
-void CicloSincronizacao::JTEnviarBegin() { p_.EnvioFinalizado = false; }
+void CicloSincronizacao::JTEnviarBegin() {
+    p_.EnvioFinalizado = false;
+    // Cleared when the run is asked for, not when it starts: a stop that
+    // arrives in between belongs to this run.
+    p_.PararSolicitado = false;
+}
 
 void CicloSincronizacao::JTEnviarExecute() {
     try {

@@ -70,6 +70,7 @@ transmissao::ContextoTransmissao ContextoTransmissao(app::TFPrincipal& p) {
     c.definirStatus = definirStatus(p);
     c.processarEventos = processarEventos;
     c.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
+    c.encerrarTransmissor = [&p] { return p.TransmissorDeveEncerrar(); };
     return c;
 }
 

@@ -47,7 +47,6 @@ void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar
 void corpo(app::TFPrincipal& p) {
     registrarInicio(p);
     p.DesligarTimers();
-    p.PararSolicitado = false;
     p.SincronizarNovamente = false;
     mostrar(p, [](app::TelaPrincipal& t) { t.JSBSincronizar.caption = "Parar"; });
     exportacao::ContextoExportacao exportacao = ContextoExportacao(p);
@@ -76,6 +75,11 @@ void voltarAoRepouso(app::TFPrincipal& p) {
 }  // namespace
 
 void ExecutarSincronizacao(app::TFPrincipal& p) {
+    if (!p.SecaoSincronizacao) {
+        // Start-up did not complete: the run lock and what a run needs are missing.
+        p.GravarLog(kLogSemInicializacao);
+        return;
+    }
     if (app::VerificarSincronizacaoEmAndamento(p)) return;
     {
         std::unique_lock<std::mutex> secao(*p.SecaoSincronizacao);

@@ -19,6 +19,9 @@ struct ContextoTransmissao {
     // is no window or the caller is not on its thread).
     std::function<void()> processarEventos;
     std::function<void(const std::string&)> gravarLog;  // one line of the run log
+    // When set and true, the process is ending: a running transmitter is
+    // ended (see ExecutarEAguardar) and no further run is started.
+    std::function<bool()> encerrarTransmissor;
 };
 
 inline constexpr int kLimiteExecucoesTransmissor = 10;
@@ -26,6 +29,9 @@ inline constexpr const char* kStatusEnviando = "Enviando arquivos... aguarde";
 inline constexpr const char* kParametrosProducao = "q.js -prod";
 inline constexpr const char* kParametrosTeste = "q.js -dev";
 inline constexpr const char* kLogLimiteExcedido = "Problema: ciclos limite para enviar arquivos JSON excedido";
+inline constexpr const char* kLogTransmissorEncerrado =
+    "Envio interrompido: o Integrador está sendo encerrado. Os arquivos não enviados ficam na pasta da fila "
+    "para a próxima sincronização.";
 
 // Sets the status line, lets the window process its events once, then runs
 // the transmitter (CaminhoSendQueue in PastaVeltrax, "q.js -prod", or
@@ -38,6 +44,9 @@ inline constexpr const char* kLogLimiteExcedido = "Problema: ciclos limite para 
 // cannot be started counts as a run, so a missing one gives ten quick
 // failures, the log line and false. The transmitter's exit code and output
 // are not read: only the folder's state counts. Throws nothing of its own.
+//
+// When the process is ending (encerrarTransmissor), the running transmitter
+// is ended, kLogTransmissorEncerrado is written and the result is false.
 //
 // Runs on the caller's thread and blocks it while the transmitter runs (see
 // ExecutarEAguardar for the event loop's thread).

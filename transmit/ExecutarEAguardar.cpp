@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -27,12 +28,22 @@ bool naThreadDoLacoDeEventos() {
 }  // namespace
 
 bool ExecutarEAguardar(const std::string& programa, const std::string& parametros, const std::string& /*verbo*/,
-                       int /*mostrar*/, const std::string& diretorio) {
+                       int /*mostrar*/, const std::string& diretorio, const std::function<bool()>& interromper) {
     auto id = platform::iniciarPrograma(programa, separarParametros(parametros), diretorio);
     if (!id) return false;
-    std::function<void()> entreFatias;
-    if (naThreadDoLacoDeEventos()) entreFatias = [] { QCoreApplication::processEvents(); };
-    platform::aguardarFimPrograma(*id, entreFatias);
+    const bool processarEventos = naThreadDoLacoDeEventos();
+    std::optional<std::chrono::steady_clock::time_point> pedidoFim;
+    platform::aguardarFimPrograma(*id, [&] {
+        if (processarEventos) QCoreApplication::processEvents();
+        if (!interromper) return;
+        if (!pedidoFim) {
+            if (!interromper()) return;
+            pedidoFim = std::chrono::steady_clock::now();
+            platform::encerrarPrograma(*id, false);
+        } else if (std::chrono::steady_clock::now() - *pedidoFim >= kPrazoForcarFim) {
+            platform::encerrarPrograma(*id, true);
+        }
+    });
     return true;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace transmissao {
@@ -17,11 +19,16 @@ inline constexpr int kJanelaOculta = 0;
 //   started as itself, with standard input from /dev/null and no terminal.
 // - `diretorio` is the program's working folder (empty: the caller's).
 //
-// The wait has no time limit and runs in 10 ms slices. Called on the thread
-// of the Qt event loop, it processes that thread's pending events between
-// slices, so that the loop's timers and queued calls keep running while the
-// caller is blocked; on any other thread it only waits.
+// The wait has no time limit of its own and runs in 10 ms slices. Called on
+// the thread of the Qt event loop, it processes that thread's pending events
+// between slices, so that the loop's timers and queued calls keep running
+// while the caller is blocked; on any other thread it only waits.
+//
+// `interromper`, when set, is asked between slices; once it answers true the
+// program (with what it started) is asked to end, and ended by force
+// kPrazoForcarFim later if it is still running.
+inline constexpr std::chrono::seconds kPrazoForcarFim{5};
 bool ExecutarEAguardar(const std::string& programa, const std::string& parametros, const std::string& verbo,
-                       int mostrar, const std::string& diretorio);
+                       int mostrar, const std::string& diretorio, const std::function<bool()>& interromper = {});
 
 }  // namespace transmissao

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 #include "app/ConexaoBancos.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
+#include "sync/ExecutarSincronizacao.h"
 
 namespace {
 
@@ -165,6 +167,39 @@ TEST_F(CicloTest, AnErrorOfTheRunIsShownAndTheFinishFollows) {
     EXPECT_EQ(p.tela.LStatus, "Processo concluído.");
     EXPECT_TRUE(p.tela.JSBSincronizar.habilitado);
     EXPECT_EQ(p.tela.JSBSincronizar.caption, "Sincronizar");
+}
+
+// Start-up stopped half-way (the bookkeeping table is missing, so the
+// automatic start's overlap check fails before the run lock exists): a run
+// asked for afterwards writes one line and touches nothing.
+TEST(CicloSemInicializacao, ARunAskedForAfterAStartUpErrorWritesOneLineAndDoesNothing) {
+    aplicacao();
+    testsupport::PastaProgramaTeste programa;
+    testsupport::InstalarTransmissorLocal(programa.pasta());
+    {
+        db::Connection c;
+        c.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+        c.executeImmediate("DROP TABLE VELTRAX_SINCRONIZACAO");
+        c.commit();
+    }
+    DialogosComThread dialogos;
+    app::TFPrincipal p{programa.ambiente(dialogos)};
+    EXPECT_ANY_THROW(p.FormCreate({"TALU"}));
+    ASSERT_FALSE(p.SecaoSincronizacao);
+    {
+        CicloSincronizacao ciclo(p, {60000, 60000});
+        ciclo.JSBSincronizarClick();
+        QElapsedTimer t;
+        t.start();
+        while (ciclo.TrabalhadorVivo() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(ciclo.TrabalhadorVivo());
+    }
+    const auto logs = programa.arquivosLog();
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string texto = testsupport::readFile(logs.front());
+    EXPECT_NE(texto.find(sincronizacao::kLogSemInicializacao), std::string::npos) << texto;
+    EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1) << texto;
+    EXPECT_TRUE(dialogos.mensagens.empty());
 }
 
 }  // namespace
