@@ -15,7 +15,7 @@
 
 #include "app/TFPrincipal.h"
 #include "db/Connection.h"
-#include "reliability/InstalacaoServidor.h"
+#include "reliability/InstalacaoTeste.h"
 #include "support/ProgramaTeste.h"
 #include "support/TestDatabase.h"
 #include "sync/ExecutarSincronizacao.h"
@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using confiabilidade::EstadoFila;
-using confiabilidade::InstalacaoServidor;
+using confiabilidade::InstalacaoTeste;
 
 constexpr long long kTamanhoFila = 2000;
 // Entries marked before the run is cut off: well into the queue, well before
@@ -73,7 +73,7 @@ protected:
         return n;
     }
 
-    static std::string LogsDeExecucao(const InstalacaoServidor& inst) {
+    static std::string LogsDeExecucao(const InstalacaoTeste& inst) {
         std::string texto;
         for (const auto& f : confiabilidade::Arquivos(inst.pasta() / "Veltrax" / "logs"))
             texto += testsupport::readFile(inst.pasta() / "Veltrax" / "logs" / f);
@@ -83,7 +83,7 @@ protected:
     // The queue as a complete run leaves it: every entry that does not wait
     // for an upload marked, every marked entry's document delivered, nothing
     // left in the queue folder.
-    static void VerificarFilaCompleta(const InstalacaoServidor& inst, const EstadoFila& fila) {
+    static void VerificarFilaCompleta(const InstalacaoTeste& inst, const EstadoFila& fila) {
         std::vector<std::string> naoMarcadas;
         for (const auto& [codigo, e] : fila)
             if (!aguardaUpload(e) && e.enviado != "T") naoMarcadas.push_back(e.arquivo(codigo) + " " + e.enviado);
@@ -99,7 +99,7 @@ protected:
     // Runs as the operator would after a cut-off run: interactive, the
     // overlap guard asks (the cut-off run left its start row last and sent
     // moments ago) and the operator answers Yes.
-    static void SincronizarComoOperador(const InstalacaoServidor& inst) {
+    static void SincronizarComoOperador(const InstalacaoTeste& inst) {
         testsupport::DialogosGravados dialogos;
         dialogos.respostas = {true};
         app::TFPrincipal principal(inst.ambiente(dialogos));
@@ -111,7 +111,7 @@ protected:
 };
 
 TEST_F(InterrupcaoSincronizacao, AKilledProcessLosesNothingAndTheNextInteractiveRunFinishesTheQueue) {
-    InstalacaoServidor inst(kTamanhoFila);
+    InstalacaoTeste inst(kTamanhoFila);
     db::Connection d;  // the test's own attachment through the server
     inst.abrirDados(d);
     LimparControle(d);
@@ -201,7 +201,7 @@ TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewPr
     if (confiabilidade::ProcessoServidor(&supervisionado) == 0 || !supervisionado)
         GTEST_SKIP() << "no server process found on 127.0.0.1:3050 (processes not readable?) or not restarted by "
                         "fbguard: stopping it would leave it stopped";
-    InstalacaoServidor inst(kTamanhoFila);
+    InstalacaoTeste inst(kTamanhoFila);
     {
         db::Connection d;
         inst.abrirDados(d);

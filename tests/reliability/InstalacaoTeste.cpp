@@ -1,4 +1,4 @@
-#include "reliability/InstalacaoServidor.h"
+#include "reliability/InstalacaoTeste.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,7 +20,7 @@ namespace confiabilidade {
 
 std::string EntradaFila::arquivo(std::int32_t codigo) const { return tabela + "_" + chave + "_" + std::to_string(codigo) + ".json"; }
 
-InstalacaoServidor::InstalacaoServidor(long long tamanho) : dir_("veltrax-confiabilidade") {
+InstalacaoTeste::InstalacaoTeste(long long tamanho, testsupport::FbMode modo) : dir_("veltrax-confiabilidade") {
     pasta_ = dir_.path() / "programa";
     std::filesystem::create_directories(pasta_);
     // The server runs as its own user: it creates the databases in a folder
@@ -30,7 +30,7 @@ InstalacaoServidor::InstalacaoServidor(long long tamanho) : dir_("veltrax-confia
     std::filesystem::permissions(pastaBancos, std::filesystem::perms::all);
     hostdb::OpcoesBancosHost opcoes;
     opcoes.tamanho = tamanho;
-    opcoes.servidor = testsupport::testServer().value_or("localhost");
+    if (modo == testsupport::FbMode::Server) opcoes.servidor = testsupport::testServer().value_or("localhost");
     opcoes.gravacaoForcada = false;
     bancos_ = hostdb::CriarBancosHost(pastaBancos, opcoes);
     testsupport::AnexosJaNoArmazenamento(bancos_);  // no upload, no network
@@ -39,7 +39,7 @@ InstalacaoServidor::InstalacaoServidor(long long tamanho) : dir_("veltrax-confia
     testsupport::InstalarExecutavel(pasta_);
 }
 
-app::Ambiente InstalacaoServidor::ambiente(testsupport::DialogosGravados& dialogos) const {
+app::Ambiente InstalacaoTeste::ambiente(testsupport::DialogosGravados& dialogos) const {
     app::Ambiente a;
     a.pastaPrograma = pasta_.string() + "/";
     a.caminhoExecutavel = (pasta_ / "VELTRAX_Integrador").string();
@@ -50,7 +50,7 @@ app::Ambiente InstalacaoServidor::ambiente(testsupport::DialogosGravados& dialog
     return a;
 }
 
-void InstalacaoServidor::abrirDados(db::Connection& c) const { c.open(bancos_.nomeDados, app::ParametrosConexaoHost()); }
+void InstalacaoTeste::abrirDados(db::Connection& c) const { c.open(bancos_.nomeDados, app::ParametrosConexaoHost()); }
 
 EstadoFila LerFila(db::Connection& dados) {
     db::Statement q(dados, "SELECT CODIGO, TABELA, CHAVE, ENVIADO FROM VELTRAX_FILA");

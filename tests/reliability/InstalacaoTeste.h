@@ -1,6 +1,6 @@
 #pragma once
-// A host installation reached through the Firebird server, large enough that
-// a run takes a while: the stand-in databases with a given number of queue
+// A host installation large enough that a run takes a while, reached through
+// the Firebird server or with the embedded engine: the stand-in databases with a given number of queue
 // entries, a program folder configured for them with the executable and the
 // local transmitter, and what the tests read of the queue and the folders.
 #include <chrono>
@@ -27,10 +27,11 @@ struct EntradaFila {
 };
 using EstadoFila = std::map<std::int32_t, EntradaFila>;
 
-class InstalacaoServidor {
+class InstalacaoTeste {
 public:
-    // Creates the databases through the server named by testServer().
-    explicit InstalacaoServidor(long long tamanho);
+    // Creates the databases through the server named by testServer(), or as
+    // files for the embedded engine (one process at a time).
+    explicit InstalacaoTeste(long long tamanho, testsupport::FbMode modo = testsupport::FbMode::Server);
 
     const std::filesystem::path& pasta() const { return pasta_; }
     const hostdb::BancosHost& bancos() const { return bancos_; }

@@ -1,0 +1,293 @@
+// The integrator as a real process on a bad day: stopped by SIGTERM in the
+// middle of a run or while its transmitter hangs, started a second time
+// while the first writes, with its queue folder on another file system, and
+// the order in which a document and its entry's mark reach the disk.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "db/Connection.h"
+#include "reliability/InstalacaoTeste.h"
+#include "support/ProgramaTeste.h"
+#include "support/TestDatabase.h"
+#include "transmit/EnviarArquivosFila.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using confiabilidade::EstadoFila;
+using confiabilidade::InstalacaoTeste;
+using testsupport::FbMode;
+namespace fs = std::filesystem;
+
+// Scanned documents in the data queue wait for their upload, which these
+// installations do not have: a run leaves them pending without a document.
+bool aguardaUpload(const confiabilidade::EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
+
+// The integrator started in automatic mode in an installation's folder.
+class Integrador {
+public:
+    explicit Integrador(const InstalacaoTeste& inst) {
+        processo_.setProgram(QString::fromStdString((inst.pasta() / "VELTRAX_Integrador").string()));
+        processo_.setArguments({"TALU"});
+        processo_.setWorkingDirectory(QString::fromStdString(inst.pasta().string()));
+        processo_.setProcessChannelMode(QProcess::MergedChannels);
+        processo_.setStandardInputFile(QProcess::nullDevice());
+        processo_.start();
+        EXPECT_TRUE(processo_.waitForStarted(10000));
+    }
+    ~Integrador() {
+        if (processo_.state() != QProcess::NotRunning) {
+            processo_.kill();
+            processo_.waitForFinished(10000);
+        }
+    }
+    pid_t id() const { return static_cast<pid_t>(processo_.processId()); }
+    bool rodando() { return !processo_.waitForFinished(0) && processo_.state() != QProcess::NotRunning; }
+    void sinal(int s) { ASSERT_EQ(::kill(id(), s), 0); }
+    // Waits for the end; its exit code, or -1 when it did not end normally in time.
+    int terminar(std::chrono::milliseconds limite) {
+        if (!processo_.waitForFinished(static_cast<int>(limite.count()))) return -1;
+        return processo_.exitStatus() == QProcess::NormalExit ? processo_.exitCode() : -1;
+    }
+    std::string saida() { return processo_.readAll().toStdString(); }
+
+private:
+    QProcess processo_;
+};
+
+std::set<std::string> Documentos(const InstalacaoTeste& inst) {
+    auto r = confiabilidade::Arquivos(inst.pastaFila());
+    auto entregues = confiabilidade::Arquivos(inst.pastaEntregues());
+    r.insert(entregues.begin(), entregues.end());
+    return r;
+}
+
+std::string LogsDeExecucao(const InstalacaoTeste& inst) {
+    std::string texto;
+    for (const auto& f : confiabilidade::Arquivos(inst.pasta() / "Veltrax" / "logs"))
+        texto += testsupport::readFile(inst.pasta() / "Veltrax" / "logs" / f);
+    return texto;
+}
+
+EstadoFila LerFila(const InstalacaoTeste& inst) {
+    db::Connection d;
+    inst.abrirDados(d);
+    return confiabilidade::LerFila(d);
+}
+
+std::vector<std::string> VersoesControle(const InstalacaoTeste& inst) {
+    db::Connection d;
+    inst.abrirDados(d);
+    return confiabilidade::VersoesControle(d);
+}
+
+// Entries marked 'T' whose document is nowhere.
+std::vector<std::string> MarcadasSemDocumento(const EstadoFila& fila, const std::set<std::string>& documentos) {
+    std::vector<std::string> r;
+    for (const auto& [codigo, e] : fila)
+        if (e.enviado == "T" && !documentos.count(e.arquivo(codigo))) r.push_back(e.arquivo(codigo));
+    return r;
+}
+
+// After a complete run: every entry that does not wait for an upload marked
+// and its document delivered.
+void VerificarFilaCompleta(const InstalacaoTeste& inst) {
+    const EstadoFila fila = LerFila(inst);
+    const auto entregues = confiabilidade::Arquivos(inst.pastaEntregues());
+    int naoMarcadas = 0, semEntrega = 0;
+    for (const auto& [codigo, e] : fila) {
+        if (aguardaUpload(e)) continue;
+        naoMarcadas += e.enviado != "T";
+        semEntrega += !entregues.count(e.arquivo(codigo));
+    }
+    EXPECT_EQ(naoMarcadas, 0);
+    EXPECT_EQ(semEntrega, 0);
+}
+
+void InstalarTransmissor(const InstalacaoTeste& inst, const std::string& script) {
+    const fs::path destino = inst.pasta() / "Veltrax" / "sendQueue";
+    fs::remove(destino);
+    std::ofstream(destino) << script;
+    fs::permissions(destino, fs::perms::owner_all);
+}
+
+TEST(Encerramento, SigtermStopsTheRunAfterTheEntryInHandAndTheNextRunFinishesTheQueue) {
+    InstalacaoTeste inst(3000, FbMode::Embedded);
+    Integrador integrador(inst);
+    ASSERT_TRUE(confiabilidade::Esperar([&] { return Documentos(inst).size() >= 300 || !integrador.rodando(); }, 120s));
+    ASSERT_TRUE(integrador.rodando()) << "the run ended before the signal:\n" << integrador.saida();
+    integrador.sinal(SIGTERM);
+    const auto sinal = std::chrono::steady_clock::now();
+    EXPECT_EQ(integrador.terminar(20s), 0) << integrador.saida();
+    EXPECT_LT(std::chrono::steady_clock::now() - sinal, 10s);
+
+    const EstadoFila parada = LerFila(inst);
+    int marcadas = 0, pendentes = 0;
+    for (const auto& [codigo, e] : parada) {
+        marcadas += e.enviado == "T";
+        pendentes += e.enviado == "F" && !aguardaUpload(e);
+    }
+    EXPECT_GT(marcadas, 0);
+    EXPECT_GT(pendentes, 0) << "the signal did not stop the run";
+    EXPECT_TRUE(MarcadasSemDocumento(parada, Documentos(inst)).empty());
+    // A stopped run still hands its documents over and writes its end row.
+    EXPECT_EQ(VersoesControle(inst), (std::vector<std::string>{"SINC", "2.00"}));
+    EXPECT_TRUE(confiabilidade::Arquivos(inst.pastaFila()).empty());
+    EXPECT_EQ(LogsDeExecucao(inst), "");
+
+    auto segunda = testsupport::ExecutarIntegrador(inst.pasta(), {"TALU"}, 300000);
+    EXPECT_EQ(segunda.codigoSaida, 0) << segunda.saida;
+    VerificarFilaCompleta(inst);
+    const EstadoFila final = LerFila(inst);
+    for (const auto& [codigo, e] : parada) {
+        if (e.enviado == "T") {
+            EXPECT_EQ(final.at(codigo).enviado, "T");
+        }
+    }
+}
+
+TEST(Encerramento, SigtermWhileTheTransmitterHangsEndsItAfterThirtySeconds) {
+    InstalacaoTeste inst(30, FbMode::Embedded);
+    // A transmitter that ignores SIGTERM, as does the program it waits for.
+    InstalarTransmissor(inst, "#!/bin/sh\ntrap '' TERM\necho $$ > transmissor.pid\nsleep 600\n");
+    const fs::path pidTransmissor = inst.pasta() / "Veltrax" / "transmissor.pid";
+    Integrador integrador(inst);
+    ASSERT_TRUE(confiabilidade::Esperar([&] { return fs::exists(pidTransmissor) || !integrador.rodando(); }, 120s));
+    ASSERT_TRUE(integrador.rodando()) << integrador.saida();
+    integrador.sinal(SIGTERM);
+    const auto sinal = std::chrono::steady_clock::now();
+    EXPECT_EQ(integrador.terminar(60s), 0) << integrador.saida();
+    const auto espera = std::chrono::steady_clock::now() - sinal;
+    EXPECT_GE(espera, 30s);
+    EXPECT_LT(espera, 40s);
+
+    // The transmitter and what it started are gone (once the system has
+    // reaped the orphaned child).
+    const pid_t transmissor = std::stoi(testsupport::readFile(pidTransmissor));
+    EXPECT_TRUE(confiabilidade::Esperar([&] { return ::kill(-transmissor, 0) != 0 && errno == ESRCH; }, 10s));
+    // The documents wait for the next run; their entries are marked.
+    const EstadoFila fila = LerFila(inst);
+    EXPECT_TRUE(MarcadasSemDocumento(fila, confiabilidade::Arquivos(inst.pastaFila())).empty());
+    EXPECT_FALSE(confiabilidade::Arquivos(inst.pastaFila()).empty());
+    EXPECT_NE(LogsDeExecucao(inst).find(transmissao::kLogTransmissorEncerrado), std::string::npos)
+        << LogsDeExecucao(inst);
+    EXPECT_EQ(VersoesControle(inst), (std::vector<std::string>{"SINC", "2.00"}));
+}
+
+TEST(Encerramento, ASecondStartLeavesTheFirstProcesssPartialDocumentAlone) {
+    InstalacaoTeste inst(2000, FbMode::Embedded);
+    Integrador primeiro(inst);
+    ASSERT_TRUE(confiabilidade::Esperar([&] { return Documentos(inst).size() >= 100 || !primeiro.rodando(); }, 120s));
+    ASSERT_TRUE(primeiro.rodando()) << primeiro.saida();
+    primeiro.sinal(SIGSTOP);
+    // The first process, stopped in the middle of writing a document.
+    const fs::path parcial = inst.pastaFila() / (".CLIENTES_1;7_77.json.tmp-" + std::to_string(primeiro.id()));
+    testsupport::writeFile(parcial, "{\r\n  \"versao\":");
+    const fs::path legado = inst.pasta() / "Veltrax" / ("fila.tmp-" + std::to_string(primeiro.id()));
+    testsupport::writeFile(legado, "{");
+
+    auto segundo = testsupport::ExecutarIntegrador(inst.pasta(), {"TALU"}, 60000);
+    EXPECT_TRUE(segundo.terminou);
+    EXPECT_EQ(segundo.codigoSaida, 0) << segundo.saida;
+    EXPECT_TRUE(fs::exists(parcial));
+    EXPECT_TRUE(fs::exists(legado));
+
+    // The first finishes its write and its run.
+    fs::remove(parcial);
+    fs::remove(legado);
+    primeiro.sinal(SIGCONT);
+    EXPECT_EQ(primeiro.terminar(300s), 0) << primeiro.saida();
+    VerificarFilaCompleta(inst);
+}
+
+TEST(Encerramento, AQueueFolderLinkedToAnotherFileSystemExportsAndMarksEveryEntry) {
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    InstalacaoTeste inst(200, FbMode::Embedded);
+    const fs::path outra = fs::path("/dev/shm") / ("veltrax-fila-" + std::to_string(::getpid()));
+    fs::remove_all(outra);
+    fs::create_directories(outra);
+    fs::create_directories(inst.pasta() / "Veltrax");
+    fs::create_directory_symlink(outra, inst.pastaFila());
+    auto r = testsupport::ExecutarIntegrador(inst.pasta(), {"TALU"}, 300000);
+    EXPECT_EQ(r.codigoSaida, 0) << r.saida;
+    VerificarFilaCompleta(inst);
+    EXPECT_EQ(LogsDeExecucao(inst), "");
+    fs::remove_all(outra);
+}
+
+// One line of an strace of the run, reduced to what the ordering needs.
+struct Evento {
+    enum Tipo { SincronizarDados, Nomear, SincronizarPasta, EscreverBanco } tipo;
+    std::string arquivo;  // the document's name (Nomear) or the descriptor (SincronizarDados)
+};
+
+std::vector<Evento> LerRastro(const fs::path& rastro, const std::string& pastaFila, const std::set<std::string>& bancos) {
+    // strace -y shows a descriptor with its path ("7</a/b>"), an unnamed file
+    // as "7</a/#123>(deleted)".
+    static const std::regex dados(R"re(fdatasync\((\d+)<([^>]*)>.*\) = 0)re");
+    static const std::regex nomear(R"re(linkat\(AT_FDCWD[^,]*, "/proc/self/fd/(\d+)", \d+<([^>]*)>, "([^"]+)".*\) = 0)re");
+    static const std::regex pasta(R"re(fsync\(\d+<([^>]*)>\) = 0)re");
+    static const std::regex escrita(R"re(pwrite64\(\d+<([^>]*)>,.*\) = \d+)re");
+    std::vector<Evento> r;
+    std::ifstream in(rastro);
+    for (std::string linha; std::getline(in, linha);) {
+        std::smatch m;
+        if (std::regex_search(linha, m, dados) && m[2].str().starts_with(pastaFila))
+            r.push_back({Evento::SincronizarDados, m[1]});
+        else if (std::regex_search(linha, m, nomear) && m[2].str() == pastaFila)
+            r.push_back({Evento::Nomear, m[1].str() + " " + m[3].str()});
+        else if (std::regex_search(linha, m, pasta) && m[1].str() == pastaFila)
+            r.push_back({Evento::SincronizarPasta, ""});
+        else if (std::regex_search(linha, m, escrita) && bancos.count(m[1].str()))
+            r.push_back({Evento::EscreverBanco, ""});
+    }
+    return r;
+}
+
+TEST(Encerramento, EachDocumentReachesTheDiskBeforeTheCommitOfItsMark) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    InstalacaoTeste inst(40, FbMode::Embedded);
+    fs::create_directories(inst.pastaFila());
+    const fs::path rastro = inst.pasta() / "rastro.txt";
+    const std::string comando = "cd '" + inst.pasta().string() +
+                                "' && strace -f -y -qq -o '" + rastro.string() +
+                                "' -e trace=fdatasync,fsync,linkat,pwrite64 ./VELTRAX_Integrador TALU >/dev/null 2>&1";
+    ASSERT_EQ(std::system(comando.c_str()), 0);
+    const std::string pastaFila = fs::canonical(inst.pastaFila()).string();
+    const auto eventos = LerRastro(rastro, pastaFila, {fs::canonical(inst.bancos().nomeDados).string(),
+                                                       fs::canonical(inst.bancos().nomeAnexos).string()});
+
+    // Per document: its data synchronised, then named, then the folder
+    // synchronised, all before the next write of the database (its mark's
+    // commit); and a commit follows before the next document.
+    int documentos = 0;
+    for (size_t i = 0; i < eventos.size(); ++i) {
+        if (eventos[i].tipo != Evento::Nomear) continue;
+        ++documentos;
+        const std::string descritor = eventos[i].arquivo.substr(0, eventos[i].arquivo.find(' '));
+        SCOPED_TRACE(eventos[i].arquivo);
+        bool sincronizado = false;
+        for (size_t j = i; j-- > 0 && eventos[j].tipo != Evento::Nomear;)
+            sincronizado |= eventos[j].tipo == Evento::SincronizarDados && eventos[j].arquivo == descritor;
+        EXPECT_TRUE(sincronizado) << "named before its data reached the disk";
+        size_t j = i + 1;
+        while (j < eventos.size() && eventos[j].tipo != Evento::SincronizarPasta && eventos[j].tipo != Evento::EscreverBanco &&
+               eventos[j].tipo != Evento::Nomear)
+            ++j;
+        ASSERT_LT(j, eventos.size());
+        EXPECT_EQ(eventos[j].tipo, Evento::SincronizarPasta) << "the database was written before the folder reached the disk";
+        bool commit = false;
+        for (size_t k = j + 1; k < eventos.size() && eventos[k].tipo != Evento::Nomear; ++k)
+            commit |= eventos[k].tipo == Evento::EscreverBanco;
+        EXPECT_TRUE(commit) << "no database write after the document";
+    }
+    EXPECT_GT(documentos, 0);
+    EXPECT_EQ(documentos, static_cast<int>(confiabilidade::Arquivos(inst.pastaEntregues()).size()));
+}
+
+}  // namespace
