@@ -31,9 +31,11 @@ SQL
 chown firebird:firebird "$secdb"
 
 # The server keeps its lock files apart from the embedded engine of the
-# tests (which run as the invoking user).
+# tests (which run as the invoking user). Its standard input must not be a
+# socket (as it is under some job runners): the server would take it for an
+# inetd connection and wait on it instead of listening on the port.
 install -d -o firebird -g firebird -m 0770 "$lockdir"
-su -s /bin/sh firebird -c "FIREBIRD_LOCK=$lockdir nohup /usr/sbin/fbguard -forever >/dev/null 2>&1 &"
+su -s /bin/sh firebird -c "FIREBIRD_LOCK=$lockdir nohup /usr/sbin/fbguard -forever </dev/null >/dev/null 2>&1 &"
 for _ in $(seq 1 50); do
   listening && break
   sleep 0.2

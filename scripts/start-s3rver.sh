@@ -58,7 +58,7 @@ dados="$raiz/build/s3rver-dados"
 log="$raiz/build/s3rver-$porta.log"
 mkdir -p "$dados"
 NODE_PATH="$raiz/build/s3rver/node_modules" nohup node "$raiz/scripts/s3rver-local.js" \
-  "$dados" "$porta" fifdjlt-zdikfz-klec veltrax-anexos-dev >"$log" 2>&1 &
+  "$dados" "$porta" fifdjlt-zdikfz-klec veltrax-anexos-dev </dev/null >"$log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
   pasta_da_nossa "$porta" >/dev/null && break
