@@ -62,7 +62,7 @@ void AbrirBancos(TFPrincipal& p) {
     std::string nomeBanco;
     try {
         nomeBanco = LerValorIni(ini, "FMORV", "Banco_DatabaseName", "");
-        p.tela.LBanco = nomeBanco;
+        p.MudarTela([nomeBanco](TelaPrincipal& t) { t.LBanco = nomeBanco; });
         p.IBDBanco.open(nomeBanco, ParametrosConexaoHost());
     } catch (const std::exception& e) {
         registrarEEncerrar(p, "###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: " +
@@ -73,7 +73,7 @@ void AbrirBancos(TFPrincipal& p) {
     std::string nomeAnexos;
     try {
         nomeAnexos = lerCaminhoAnexos(p.IBDBanco);
-        p.tela.LBancoAnexos = nomeAnexos;
+        p.MudarTela([nomeAnexos](TelaPrincipal& t) { t.LBancoAnexos = nomeAnexos; });
         p.IBDAnexos.open(nomeAnexos, ParametrosConexaoHost());
     } catch (const std::exception& e) {
         registrarEEncerrar(p, "###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.\rCaminho do banco: " +

@@ -31,16 +31,15 @@ void CarregarDadosCorretora(TFPrincipal& p) {
     p.GNumSer = temLinha ? db::decodeWin1252(exportacao::Descriptografar(corretora.field("NUMEROSERIE").asBytes(),
                                                                         exportacao::kChaveHost))
                          : std::string();
-    p.tela.LCorretora = texto("RAZAOSOCIAL");
-    p.tela.LNrSerie = kRotuloNumeroSerie + p.GNumSer;
     p.AnexosS3 = texto("ANEXOS_S3") == "T";
-    if (texto("VELTRAX_CARGA_INICIAL") == "T") {
-        p.tela.LCargaInicial = "OK";
-        p.tela.corCargaInicial = kAzulClaro;
-    } else {
-        p.tela.LCargaInicial = "Pendente";
-        p.tela.corCargaInicial = kAmarelo;
-    }
+    const bool cargaConcluida = texto("VELTRAX_CARGA_INICIAL") == "T";
+    p.MudarTela([corretora = texto("RAZAOSOCIAL"), serie = kRotuloNumeroSerie + p.GNumSer,
+                 cargaConcluida](TelaPrincipal& t) {
+        t.LCorretora = corretora;
+        t.LNrSerie = serie;
+        t.LCargaInicial = cargaConcluida ? "OK" : "Pendente";
+        t.corCargaInicial = cargaConcluida ? kAzulClaro : kAmarelo;
+    });
 }
 
 }  // namespace app

@@ -23,6 +23,20 @@ bool DialogosNaJanela::Perguntar(const std::string& titulo, const std::string& t
     return resposta;
 }
 
+std::string DialogosNaJanela::PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                                             const std::string& textoInicial) {
+    std::string resposta;
+    NaJanelaEAguardar([&] { resposta = destino_.PerguntarTexto(titulo, pergunta, textoInicial); });
+    return resposta;
+}
+
+std::string DialogosConsole::PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                                            const std::string& textoInicial) {
+    Mensagem(titulo, pergunta, Icone::Pergunta);
+    std::fprintf(stderr, "(resposta: %s)\n", textoInicial.c_str());
+    return textoInicial;
+}
+
 bool DialogosConsole::Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) {
     Mensagem(titulo, texto, icone);
     std::fprintf(stderr, "(resposta: %s)\n", padraoNao ? "Não" : "Sim");

@@ -16,6 +16,10 @@ public:
     // A question with Yes and No buttons; true for Yes. Closing it is No.
     // `padraoNao`: No is the default button.
     virtual bool Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) = 0;
+    // A one-field input prompt with OK and Cancel; the text entered on OK,
+    // `textoInicial` (the field's pre-filled text) on Cancel.
+    virtual std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                                       const std::string& textoInicial) = 0;
 };
 
 // Writes each message to standard error: the stand-in while no window exists.
@@ -26,16 +30,21 @@ public:
     explicit DialogosNaJanela(Dialogos& destino) : destino_(destino) {}
     void Mensagem(const std::string& titulo, const std::string& texto, Icone icone) override;
     bool Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) override;
+    std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                               const std::string& textoInicial) override;
 
 private:
     Dialogos& destino_;
 };
 
-// Without a window nobody can answer: every question gets its default.
+// Without a window nobody can answer: every question gets its default, every
+// prompt its pre-filled text (as Cancel would).
 class DialogosConsole : public Dialogos {
 public:
     void Mensagem(const std::string& titulo, const std::string& texto, Icone icone) override;
     bool Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) override;
+    std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                               const std::string& textoInicial) override;
 };
 
 }  // namespace app

@@ -58,16 +58,43 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
                                     "Este processo será encerrado.", Icone::Atencao);
         EncerrarAplicacao();
     }
-    tela.caption += std::string(" V. ") + VersaoPrograma;
-    tela.btnEnviarTudo.topo = tela.JSBSincronizar.topo;
+    MudarTela([](TelaPrincipal& t) {
+        t.caption += std::string(" V. ") + VersaoPrograma;
+        t.btnEnviarTudo.topo = t.JSBSincronizar.topo;
+    });
     SecaoSincronizacao = std::make_unique<std::mutex>();
-    tela.LStatus.clear();
-    tela.altura = TelaPrincipal::kAlturaMinima;
-    tela.largura = TelaPrincipal::kLarguraMinima;
+    MudarTela([](TelaPrincipal& t) {
+        t.LStatus.clear();
+        t.altura = TelaPrincipal::kAlturaMinima;
+        t.largura = TelaPrincipal::kLarguraMinima;
+    });
     objetosTemporarios = std::make_unique<ObjetosTemporarios>([this](const std::string& m) { GravarLog(m); });
     CarregarDadosCorretora(*this);
     // Automatic mode: one run on this thread; at its end it ends the program.
     if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
+}
+
+void TFPrincipal::MudarTela(std::function<void(TelaPrincipal&)> mudar) {
+    NaJanela([this, mudar = std::move(mudar)] {
+        mudar(tela);
+        if (aoMudarTela) aoMudarTela();
+    });
+}
+
+bool TFPrincipal::FormKeyDown(char letra, bool ctrl, bool shift, bool alt) {
+    if (!ctrl || shift || alt) return false;
+    if (letra == 'T') {
+        MudarTela([](TelaPrincipal& t) { t.PTeste = !t.PTeste; });
+        return true;
+    }
+    if (letra == 'I') {
+        MudarTela([](TelaPrincipal& t) {
+            t.JSBSincronizar.visivel = !t.JSBSincronizar.visivel;
+            t.btnEnviarTudo.visivel = !t.btnEnviarTudo.visivel;
+        });
+        return true;
+    }
+    return false;
 }
 
 void TFPrincipal::SolicitarEncerramento() {

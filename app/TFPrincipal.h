@@ -74,6 +74,19 @@ public:
     void DesligarTimers();
     Temporizadores* temporizadores = nullptr;
 
+    // The one way to change the displayed values: `mudar` runs on the window
+    // thread (queued from other threads, in the order asked), then the
+    // observer (the window, when there is one) learns of the change.
+    void MudarTela(std::function<void(TelaPrincipal&)> mudar);
+    // Called on the window thread after every change of the displayed values.
+    std::function<void()> aoMudarTela;
+
+    // Keyboard shortcuts of the window: Ctrl+T shows or hides the test panel,
+    // Ctrl+I swaps the synchronise and initial-load buttons. `letra` is the
+    // key's letter (upper case whatever Caps Lock says); with any modifier
+    // besides Ctrl held nothing happens. True when the key was a shortcut.
+    bool FormKeyDown(char letra, bool ctrl, bool shift, bool alt);
+
     // A request to end the process (SIGTERM, SIGINT), from any thread: the
     // run in hand stops after its current entry, an idle event loop ends.
     void SolicitarEncerramento();

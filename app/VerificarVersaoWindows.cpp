@@ -15,7 +15,7 @@ void VerificarVersaoWindows(TFPrincipal& p) {
             p.dialogos().Mensagem("Erro", MensagemVersaoIncompativel(texto), Icone::Erro);
         p.EncerrarAplicacao();
     }
-    if (!p.ModoAutomatico) p.tela.LWindows = texto;
+    if (!p.ModoAutomatico) p.MudarTela([texto](TelaPrincipal& t) { t.LWindows = texto; });
 }
 
 }  // namespace app

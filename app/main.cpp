@@ -1,31 +1,82 @@
 // VELTRAX Integrador: keeps the broker's data in the VELTRAX cloud up to date.
+#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Dialogos.h"
+#include "app/Inicio.h"
 #include "app/TFPrincipal.h"
+#include "errorreport/AplicacaoProtegida.h"
+#include "errorreport/TratadorErros.h"
+#include "platform/Processo.h"
 #include "platform/SinalEncerramento.h"
+#include "platform/Tela.h"
 #include "sync/CicloSincronizacao.h"
+#include "window/DialogosJanela.h"
+#include "window/JanelaPrincipal.h"
+
+namespace {
+
+constexpr const char* kTitulo = "VELTRAX Integrador";
+constexpr const char* kLogSemTela =
+    "Integrador encerrado: a inicialização não concluiu a sincronização automática e não há tela para mostrar a "
+    "janela.";
+
+// Automatic mode without a display: nobody can see or close the window, and
+// a process left open would refuse every later start as a second copy.
+[[noreturn]] void EncerrarSemTela(app::TFPrincipal& principal, bool iniciou) {
+    if (iniciou) {
+        try {
+            principal.GravarLog(kLogSemTela);
+        } catch (const std::exception&) {
+            // The program ends all the same.
+        }
+    }
+    principal.EncerrarAplicacao();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::bloquearSinaisEncerramento();
-    QCoreApplication aplicacao(argc, argv);
-    QCoreApplication::setApplicationName("VELTRAX Integrador");
-    app::DialogosConsole dialogos;
-    app::TFPrincipal principal(app::AmbienteDoProcesso(dialogos));
+    const std::vector<std::string> argumentos(argv + 1, argv + argc);
+    const bool automatico = app::EhModoAutomatico(argumentos);
+    const bool comTela = platform::telaDisponivel();
+    if (!automatico && !comTela) {
+        std::fprintf(stderr,
+                     "O Integrador precisa de uma tela para mostrar sua janela (nenhum DISPLAY definido).\n"
+                     "Para executar uma sincronização sem tela, use o argumento TALU: VELTRAX_Integrador TALU\n");
+        return 0;
+    }
+    relatorioerro::InstalarTratadorErros({platform::pastaPrograma(), kTitulo, platform::caminhoExecutavel()});
+    std::unique_ptr<QCoreApplication> aplicacao;
+    if (comTela)
+        aplicacao = std::make_unique<relatorioerro::AplicacaoProtegida<QApplication>>(argc, argv);
+    else
+        aplicacao = std::make_unique<relatorioerro::AplicacaoProtegida<QCoreApplication>>(argc, argv);
+    QCoreApplication::setApplicationName(kTitulo);
+
+    app::DialogosConsole console;
+    janela::DialogosJanela caixas;
+    app::TFPrincipal principal(app::AmbienteDoProcesso(comTela ? static_cast<app::Dialogos&>(caixas) : console));
     // Heard from here on, also during the automatic run inside start-up.
     platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
-    try {
-        principal.FormCreate(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        // The remaining start-up steps are skipped; the program stays open.
-        std::fprintf(stderr, "Erro na inicialização: %s\n", e.what());
-    }
+    std::unique_ptr<janela::JanelaPrincipal> janela;
+    if (comTela) janela = std::make_unique<janela::JanelaPrincipal>(principal);
+
+    const bool iniciou = app::IniciarComRelatorio(principal, argumentos);
+    // Automatic mode normally ends inside start-up, at the end of its run.
+    if (automatico && !comTela) EncerrarSemTela(principal, iniciou);
+
     // The cycle: the button and the two timers (idle until the first press).
     sincronizacao::CicloSincronizacao ciclo(principal);
-    aplicacao.exec();
+    janela->DefinirCiclo(&ciclo);
+    janela->show();
+    aplicacao->exec();
+    relatorioerro::RemoverTratadorErros();
     return 0;
 }

@@ -13,7 +13,7 @@ CicloSincronizacao::CicloSincronizacao(app::TFPrincipal& principal, Intervalos i
     TAguardando.setInterval(intervalos.aguardandoMs);
     connect(&TSincronizar, &QTimer::timeout, this, [this] { JSBSincronizarClick(); });
     connect(&TAguardando, &QTimer::timeout, this, [this] {
-        p_.tela.LStatus = "Aguardando...";
+        p_.MudarTela([](app::TelaPrincipal& t) { t.LStatus = "Aguardando..."; });
         TAguardando.stop();
     });
     p_.temporizadores = this;
@@ -51,7 +51,7 @@ void CicloSincronizacao::JSBSincronizarClick() {
             trabalhador_->start();
         }
     } else {
-        p_.tela.JSBSincronizar.habilitado = false;
+        p_.MudarTela([](app::TelaPrincipal& t) { t.JSBSincronizar.habilitado = false; });
         // The worker frees its temporary objects at its next safe point.
         if (p_.objetosTemporarios) p_.objetosTemporarios->SolicitarLiberacao();
         p_.PararSolicitado = true;
@@ -77,9 +77,11 @@ void CicloSincronizacao::JTEnviarExecute() {
 }
 
 void CicloSincronizacao::JTEnviarFinish() {
-    p_.tela.LStatus = p_.PararSolicitado ? "Processo interrompido." : "Processo concluído.";
+    p_.MudarTela([parado = p_.PararSolicitado.load()](app::TelaPrincipal& t) {
+        t.LStatus = parado ? "Processo interrompido." : "Processo concluído.";
+        t.JSBSincronizar.habilitado = true;
+    });
     p_.EnvioFinalizado = true;
-    p_.tela.JSBSincronizar.habilitado = true;
     // The worker's body is over: a new start request may create the next one
     // (the thread object ends and is released on its own).
     trabalhador_ = nullptr;

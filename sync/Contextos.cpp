@@ -15,7 +15,7 @@ void processarEventos() {
 
 // Shows a status text, on the window thread.
 std::function<void(const std::string&)> definirStatus(app::TFPrincipal& p) {
-    return [&p](const std::string& texto) { app::NaJanela([&p, texto] { p.tela.LStatus = texto; }); };
+    return [&p](const std::string& texto) { p.MudarTela([texto](app::TelaPrincipal& t) { t.LStatus = texto; }); };
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ exportacao::ContextoExportacao ContextoExportacao(app::TFPrincipal& p) {
     anexo.numSer = p.GNumSer;
     anexo.anexosDev = [&p] { return p.tela.chaves.AnexosDev(); };
     anexo.alterarStatus = [&p](std::function<std::string(const std::string&)> mudar) {
-        app::NaJanela([&p, mudar] { p.tela.LStatus = mudar(p.tela.LStatus); });
+        p.MudarTela([mudar](app::TelaPrincipal& t) { t.LStatus = mudar(t.LStatus); });
     };
     anexo.processarEventos = processarEventos;
     anexo.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
@@ -51,8 +51,10 @@ exportacao::ContextoFila ContextoFila(app::TFPrincipal& p, exportacao::ContextoE
     c.salvarJson = [&p] { return p.tela.chaves.CBSalvarJson(); };
     c.marcarProcessados = [&p] { return p.tela.chaves.MarcarProcessados(); };
     c.definirStatus = definirStatus(p);
-    c.definirMaximoProgresso = [&p](int maximo) { app::NaJanela([&p, maximo] { p.tela.FPBEnvia.maximo = maximo; }); };
-    c.definirPosicaoProgresso = [&p](int pos) { app::NaJanela([&p, pos] { p.tela.FPBEnvia.posicao = pos; }); };
+    c.definirMaximoProgresso = [&p](int maximo) {
+        p.MudarTela([maximo](app::TelaPrincipal& t) { t.FPBEnvia.maximo = maximo; });
+    };
+    c.definirPosicaoProgresso = [&p](int pos) { p.MudarTela([pos](app::TelaPrincipal& t) { t.FPBEnvia.posicao = pos; }); };
     c.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
     c.liberarObjetosTemporarios = [&p] {
         if (p.objetosTemporarios) p.objetosTemporarios->LiberarObjetosTemporarios();

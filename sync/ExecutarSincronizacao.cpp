@@ -40,9 +40,7 @@ void registrarFinal(app::TFPrincipal& p) {
     }
 }
 
-void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar) {
-    app::NaJanela([&p, mudar = std::move(mudar)] { mudar(p.tela); });
-}
+void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar) { p.MudarTela(std::move(mudar)); }
 
 void corpo(app::TFPrincipal& p) {
     registrarInicio(p);

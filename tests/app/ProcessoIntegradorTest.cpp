@@ -3,7 +3,9 @@
 
 #include <QProcess>
 #include <csignal>
+#include <algorithm>
 #include <regex>
+#include <vector>
 
 #include "app/ConexaoBancos.h"
 #include "db/Statement.h"
@@ -81,20 +83,89 @@ TEST(ProcessoIntegrador, BrokenConfigurationWritesErro1UnderTheProcessIdAndExits
     EXPECT_TRUE(std::regex_match(texto, forma)) << texto;
 }
 
+// The integrator started in `pasta`, with a display (Qt's offscreen
+// platform) or without any.
+struct Processo {
+    QProcess p;
+    Processo(const PastaProgramaTeste& programa, const QStringList& argumentos, bool comTela) {
+        auto exe = testsupport::InstalarExecutavel(programa.pasta());
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
+        if (comTela) ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(ambiente);
+        p.setProgram(QString::fromStdString(exe.string()));
+        p.setArguments(argumentos);
+        p.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start();
+        EXPECT_TRUE(p.waitForStarted(10000));
+    }
+    ~Processo() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+};
+
 TEST(ProcessoIntegrador, InteractiveProcessStaysOpenAndEndsCleanlyOnRequest) {
     PastaProgramaTeste programa;
-    auto exe = testsupport::InstalarExecutavel(programa.pasta());
-    QProcess p;
-    p.setProgram(QString::fromStdString(exe.string()));
-    p.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(10000));
-    EXPECT_FALSE(p.waitForFinished(1500)) << "the interactive process ended by itself";
-    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    Processo processo(programa, {}, true);
+    QProcess& p = processo.p;
+    const pid_t id = static_cast<pid_t>(p.processId());
+    ASSERT_GT(id, 0);
+    ASSERT_FALSE(p.waitForFinished(1500)) << "the interactive process ended by itself:\n"
+                                          << p.readAllStandardError().toStdString();
+    ::kill(id, SIGTERM);
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(programa.arquivosLog().empty());
+}
+
+TEST(ProcessoIntegrador, InteractiveWithoutADisplaySaysSoAndEnds) {
+    PastaProgramaTeste programa;
+    Processo processo(programa, {}, false);
+    QProcess& p = processo.p;
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const std::string erro = p.readAllStandardError().toStdString();
+    EXPECT_NE(erro.find("tela"), std::string::npos) << erro;
+    EXPECT_NE(erro.find("TALU"), std::string::npos) << erro;
+    EXPECT_LE(std::count(erro.begin(), erro.end(), '\n'), 2) << erro;
+    EXPECT_TRUE(programa.arquivosLog().empty());
+}
+
+// A start-up step fails (the host schema lacks LUMETRA): without a display
+// nobody could close the window, so the program reports the error and ends
+// instead of staying as a "second copy" for ever.
+TEST(ProcessoIntegrador, AutomaticStartUpErrorWithoutADisplayLeavesTheReportAndEnds) {
+    PastaProgramaTeste programa;
+    {
+        db::Connection d;
+        d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+        d.executeImmediate("DROP TABLE LUMETRA");
+        d.commit();
+    }
+    Processo processo(programa, {"TALU"}, false);
+    QProcess& p = processo.p;
+    ASSERT_TRUE(p.waitForFinished(10000)) << "the automatic process did not end";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    std::vector<std::filesystem::path> relatorios;
+    for (const auto& e : std::filesystem::directory_iterator(programa.pasta() / "logs"))
+        relatorios.push_back(e.path());
+    ASSERT_EQ(relatorios.size(), 1u);
+    EXPECT_TRUE(std::regex_match(relatorios[0].filename().string(),
+                                 std::regex(R"(log-erro-\d{2}-\d{2}-\d{4}_\d{2}-\d{2}-\d{2}\.log)")));
+    const std::string relatorio = readFile(relatorios[0]);
+    EXPECT_NE(relatorio.find("Exception class: db::"), std::string::npos) << relatorio;
+    EXPECT_NE(relatorio.find("LUMETRA"), std::string::npos) << relatorio;
+    // A second start is not refused as a second copy: it reports the same way.
+    Processo segundo(programa, {"TALU"}, false);
+    ASSERT_TRUE(segundo.p.waitForFinished(10000));
+    EXPECT_EQ(segundo.p.exitCode(), 0);
 }
 
 }  // namespace

@@ -37,9 +37,21 @@ public:
         respostas.erase(respostas.begin());
         return r;
     }
+    // Answers prompts in order from `textos` (Cancel, the pre-filled text,
+    // when they run out).
+    std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                               const std::string& textoInicial) override {
+        prompts.push_back({titulo, pergunta, app::Icone::Pergunta});
+        if (textos.empty()) return textoInicial;
+        std::string r = textos.front();
+        textos.erase(textos.begin());
+        return r;
+    }
     std::vector<Registro> mensagens;
     std::vector<Registro> perguntas;
+    std::vector<Registro> prompts;
     std::vector<bool> respostas;
+    std::vector<std::string> textos;
 };
 
 // A program folder with a copy of the stand-in databases and a

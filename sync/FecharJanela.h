@@ -1,0 +1,18 @@
+#pragma once
+// Whether the main window may close now (the operator or the system asks).
+#include "app/TFPrincipal.h"
+#include "sync/CicloSincronizacao.h"
+
+namespace sincronizacao {
+
+inline constexpr const char* kPerguntaPararParaFechar =
+    "Não é possível fechar com o sincronismo sendo executado.\r\nDeseja parar agora?";
+
+// True while no worker run is under way: the window closes and the program
+// ends. Otherwise the window stays open: in automatic mode silently; in
+// interactive mode, while the button can still be pressed, after asking
+// whether to stop (No is the default), and Yes presses the button as the
+// operator would ("Parar" then requests the stop). Window thread only.
+bool FormClose(app::TFPrincipal& principal, CicloSincronizacao& ciclo);
+
+}  // namespace sincronizacao

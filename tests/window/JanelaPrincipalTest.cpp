@@ -1,0 +1,389 @@
+// The main window under Qt's offscreen platform, driven as an operator
+// would: what it shows after start-up, changes made by a worker, the
+// shortcuts, the switches, the button and closing.
+#include "window/JanelaPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "app/ConexaoBancos.h"
+#include "app/Inicio.h"
+#include "errorreport/AplicacaoProtegida.h"
+#include "db/Statement.h"
+#include "support/ProgramaTeste.h"
+#include "sync/CicloSincronizacao.h"
+#include "window/DialogosJanela.h"
+#include "window/IndicadorOcupado.h"
+
+namespace {
+
+using sincronizacao::CicloSincronizacao;
+
+QApplication* aplicacao() {
+    static int argc = 1;
+    static char nome[] = "window_tests";
+    static char* argv[] = {nome, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program makes it: errors escaping an event go to the report.
+    static relatorioerro::AplicacaoProtegida<QApplication> a(argc, argv);
+    return &a;
+}
+
+bool Esperar(const std::function<bool()>& condicao, int limiteMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condicao() && t.elapsed() < limiteMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condicao();
+}
+
+QColor CorDoTexto(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
+
+// A window over a stand-in installation after an interactive start-up.
+class JanelaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        aplicacao();
+        testsupport::InstalarTransmissorLocal(programa.pasta());
+        janela = std::make_unique<janela::JanelaPrincipal>(p);
+        p.FormCreate({});
+        ciclo = std::make_unique<CicloSincronizacao>(p, sincronizacao::Intervalos{600000, 600000});
+        janela->DefinirCiclo(ciclo.get());
+        janela->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        ciclo.reset();
+        janela.reset();
+    }
+
+    void tecla(QWidget* alvo, Qt::Key k, Qt::KeyboardModifiers m, const QString& texto = {}) {
+        QKeyEvent e(QEvent::KeyPress, k, m, texto);
+        QApplication::sendEvent(alvo, &e);
+    }
+
+    QCheckBox* chave(int i) { return janela->chaves[static_cast<size_t>(i)]; }
+    // A click on a switch's box, as the operator makes it.
+    void clicar(int i) { QTest::mouseClick(chave(i), Qt::LeftButton, {}, QPoint(8, chave(i)->height() / 2)); }
+
+    testsupport::PastaProgramaTeste programa;
+    testsupport::DialogosGravados dialogos;
+    app::TFPrincipal p{programa.ambiente(dialogos)};
+    std::unique_ptr<janela::JanelaPrincipal> janela;
+    std::unique_ptr<CicloSincronizacao> ciclo;
+};
+
+TEST_F(JanelaTest, AfterStartUpItShowsTheBrokerTheDatabasesAndAnIdleBody) {
+    EXPECT_EQ(janela->windowTitle(), "VELTRAX INTEGRADOR V. 2.00");
+    EXPECT_EQ(janela->size(), QSize(650, 400));
+    EXPECT_EQ(janela->minimumSize(), janela->maximumSize());  // not resizable
+    EXPECT_EQ(janela->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(janela->LCorretora->text().toStdString(), p.tela.LCorretora);
+    EXPECT_FALSE(janela->LCorretora->text().isEmpty());
+    EXPECT_EQ(janela->LCorretora->font().pixelSize(), 19);
+    EXPECT_EQ(CorDoTexto(janela->LCorretora), QColor(Qt::white));
+    EXPECT_EQ(janela->LNrSerie->text(), "Número de série: 123456");
+    EXPECT_EQ(janela->LCargaInicial->text().toStdString(), p.tela.LCargaInicial);
+    EXPECT_EQ(CorDoTexto(janela->LCargaInicial),
+              p.tela.LCargaInicial == "OK" ? QColor(0x51, 0xBE, 0xFF) : QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(janela->LBanco->text().toStdString(), programa.bancos().nomeDados);
+    EXPECT_EQ(janela->LBancoAnexos->text().toStdString(), programa.bancos().nomeAnexos);
+    EXPECT_EQ(janela->LWindows->text().toStdString(), p.tela.LWindows);
+    EXPECT_FALSE(janela->LWindows->text().isEmpty());
+    // The static labels of the header.
+    int azuis = 0;
+    for (const QLabel* l : janela->findChildren<QLabel*>())
+        if (QStringList{"Carga Inicial:", "S.O:", "Banco:", "Banco Anexos:"}.contains(l->text())) {
+            EXPECT_EQ(CorDoTexto(l), QColor(0x51, 0xBE, 0xFF)) << l->text().toStdString();
+            ++azuis;
+        }
+    EXPECT_EQ(azuis, 4);
+    EXPECT_TRUE(janela->LStatus->text().isEmpty());
+    EXPECT_EQ(janela->FPBEnvia->value(), 0);
+    EXPECT_FALSE(janela->JvGIFAnimator->isVisible());
+    EXPECT_TRUE(janela->JSBSincronizar->isVisible());
+    EXPECT_EQ(janela->JSBSincronizar->text(), "Sincronizar");
+    EXPECT_FALSE(janela->btnEnviarTudo->isVisible());
+    EXPECT_EQ(janela->btnEnviarTudo->text(), "CARGA INICIAL");
+    EXPECT_EQ(janela->btnEnviarTudo->geometry(), janela->JSBSincronizar->geometry());
+    EXPECT_FALSE(janela->PTeste->isVisible());
+    // The switches: caption, start state, whether they can be changed.
+    struct Caso {
+        const char* caption;
+        bool marcada, habilitada;
+    } casos[] = {{"Enviar DADOS", true, true},
+                 {"Enviar ANEXOS", true, true},
+                 {"Salvar Json", false, true},
+                 {"Modo de TESTE", false, true},
+                 {"Marcar registros como processados", true, false},
+                 {"Enviar JSONs para ambiente de teste (DEV)", true, false},
+                 {"Enviar ANEXOS para o ambiente de teste (DEV)", true, false}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(chave(i)->text(), casos[i].caption);
+        EXPECT_EQ(chave(i)->isChecked(), casos[i].marcada) << casos[i].caption;
+        EXPECT_EQ(chave(i)->isEnabled(), casos[i].habilitada) << casos[i].caption;
+    }
+}
+
+TEST_F(JanelaTest, ChangesFromAWorkerThreadAppearInTheOrderMade) {
+    std::vector<QString> vistos;
+    auto desenhar = p.aoMudarTela;
+    p.aoMudarTela = [&] {
+        desenhar();
+        vistos.push_back(janela->LStatus->text());
+    };
+    std::thread trabalhador([this] {
+        for (int i = 1; i <= 200; ++i)
+            p.MudarTela([i](app::TelaPrincipal& t) {
+                t.LStatus = "Gerando arquivo " + std::to_string(i) + " de 200";
+                t.FPBEnvia.maximo = 200;
+                t.FPBEnvia.posicao = i;
+            });
+    });
+    trabalhador.join();
+    ASSERT_TRUE(Esperar([&] { return vistos.size() == 200; }));
+    for (int i = 1; i <= 200; ++i)
+        EXPECT_EQ(vistos[static_cast<size_t>(i - 1)].toStdString(), "Gerando arquivo " + std::to_string(i) + " de 200");
+    EXPECT_EQ(janela->FPBEnvia->maximum(), 200);
+    EXPECT_EQ(janela->FPBEnvia->value(), 200);
+    p.aoMudarTela = desenhar;
+}
+
+TEST_F(JanelaTest, ShortcutsNeedExactlyCtrlAndWorkWhateverHasTheFocus) {
+    p.MudarTela([](app::TelaPrincipal& t) { t.PTeste = true; });
+    chave(2)->setFocus();  // a control of the panel has the focus: the window still sees the keys
+    p.MudarTela([](app::TelaPrincipal& t) { t.PTeste = false; });
+    struct Caso {
+        const char* nome;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+        QString texto;  // what Caps Lock changes: the text, not the key
+        bool painel, sincronizar, cargaInicial;  // visible afterwards
+    } casos[] = {
+        {"Ctrl+T shows the panel", Qt::Key_T, Qt::ControlModifier, "t", true, true, false},
+        {"Ctrl+T with Caps Lock hides it", Qt::Key_T, Qt::ControlModifier, "T", false, true, false},
+        {"Ctrl+Shift+T does nothing", Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, "T", false, true, false},
+        {"Ctrl+Alt+T does nothing", Qt::Key_T, Qt::ControlModifier | Qt::AltModifier, "t", false, true, false},
+        {"T alone does nothing", Qt::Key_T, Qt::NoModifier, "t", false, true, false},
+        {"Ctrl+I swaps the buttons", Qt::Key_I, Qt::ControlModifier, "i", false, false, true},
+        {"Ctrl+Shift+I does nothing", Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, "I", false, false, true},
+        {"Ctrl+I again swaps them back", Qt::Key_I, Qt::ControlModifier, "I", false, true, false},
+        {"Ctrl+X does nothing", Qt::Key_X, Qt::ControlModifier, "x", false, true, false},
+    };
+    for (const auto& c : casos) {
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
+        tecla(foco, c.tecla, c.modificadores, c.texto);
+        QApplication::processEvents();
+        EXPECT_EQ(janela->PTeste->isVisible(), c.painel) << c.nome;
+        EXPECT_EQ(janela->JSBSincronizar->isVisible(), c.sincronizar) << c.nome;
+        EXPECT_EQ(janela->btnEnviarTudo->isVisible(), c.cargaInicial) << c.nome;
+    }
+}
+
+TEST_F(JanelaTest, TheTestModeSwitchEnablesItsSubOptionsWithoutChangingThem) {
+    p.MudarTela([](app::TelaPrincipal& t) { t.PTeste = true; });
+    clicar(3);
+    EXPECT_TRUE(p.tela.chaves.CBModoTeste());
+    for (int i = 4; i < 7; ++i) {
+        EXPECT_TRUE(chave(i)->isEnabled());
+        EXPECT_TRUE(chave(i)->isChecked());
+    }
+    clicar(5);
+    EXPECT_FALSE(p.tela.chaves.CBTesteJsonDev());
+    EXPECT_FALSE(p.tela.chaves.JsonDev());
+    clicar(3);
+    EXPECT_FALSE(p.tela.chaves.CBModoTeste());
+    for (int i = 4; i < 7; ++i) EXPECT_FALSE(chave(i)->isEnabled());
+    EXPECT_FALSE(chave(5)->isChecked());  // its state stays as left
+}
+
+TEST_F(JanelaTest, ASwitchClickedChangesWhatTheNextRunDoes) {
+    {
+        db::Connection c;
+        c.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+        c.executeImmediate("DELETE FROM VELTRAX_SINCRONIZACAO");
+        c.commit();
+    }
+    p.MudarTela([](app::TelaPrincipal& t) { t.PTeste = true; });
+    clicar(0);  // "Enviar DADOS" off
+    EXPECT_FALSE(p.tela.chaves.CBEnviarDados());
+    QTest::mouseClick(janela->JSBSincronizar, Qt::LeftButton);
+    ASSERT_TRUE(Esperar([&] { return ciclo->TrabalhadorVivo(); }, 5000) || p.EnvioFinalizado);
+    ASSERT_TRUE(Esperar([&] { return !ciclo->TrabalhadorVivo(); }));
+    EXPECT_EQ(janela->LStatus->text(), "Processo concluído.");
+    EXPECT_EQ(p.QtdRegistros, 0);  // the data queue was skipped
+    EXPECT_GT(p.QtdAnexos, 0);
+    EXPECT_EQ(janela->JSBSincronizar->text(), "Sincronizar");
+}
+
+TEST_F(JanelaTest, ClosingIsRefusedWhileARunIsUnderWay) {
+    // Idle: the window closes.
+    EXPECT_TRUE(janela->close());
+    janela->show();
+
+    // A transmitter that takes its time keeps the run under way.
+    {
+        std::ofstream(programa.pasta() / "Veltrax" / "sendQueue") << "#!/bin/sh\nsleep 2\nrm -f fila/*.json\n";
+    }
+    QTest::mouseClick(janela->JSBSincronizar, Qt::LeftButton);
+    ASSERT_TRUE(Esperar([&] { return janela->JSBSincronizar->text() == "Parar"; }));
+    dialogos.respostas = {false};
+    EXPECT_FALSE(janela->close());  // No: the run goes on
+    ASSERT_EQ(dialogos.perguntas.size(), 1u);
+    EXPECT_EQ(dialogos.perguntas[0].titulo, "Confirmação");
+    EXPECT_EQ(dialogos.perguntas[0].texto,
+              "Não é possível fechar com o sincronismo sendo executado.\r\nDeseja parar agora?");
+    EXPECT_FALSE(p.PararSolicitado);
+    dialogos.respostas = {true};
+    EXPECT_FALSE(janela->close());  // Yes: the stop is requested, the window stays
+    EXPECT_TRUE(p.PararSolicitado);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(janela->JSBSincronizar->isEnabled());
+    EXPECT_FALSE(janela->close());  // the button is disabled: refused without a question
+    EXPECT_EQ(dialogos.perguntas.size(), 2u);
+    ASSERT_TRUE(Esperar([&] { return janela->LStatus->text() == "Processo interrompido."; }));
+    EXPECT_TRUE(janela->close());
+}
+
+TEST(Dialogos, RealBoxesCarryTheirTitleIconButtonsAndDefault) {
+    aplicacao();
+    janela::DialogosJanela caixas;
+    struct Visto {
+        QString titulo, texto;
+        QMessageBox::Icon icone = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons botoes;
+        QMessageBox::StandardButton padrao = QMessageBox::NoButton;
+    } visto;
+    // Reads the box once it is open, then answers with `resposta`.
+    auto responder = [&visto](QMessageBox::StandardButton resposta) {
+        QTimer::singleShot(50, [&visto, resposta] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(caixa, nullptr);
+            visto = {caixa->windowTitle(), caixa->text(), caixa->icon(), caixa->standardButtons(),
+                     caixa->standardButton(caixa->defaultButton())};
+            caixa->button(resposta)->click();
+        });
+    };
+    responder(QMessageBox::Ok);
+    caixas.Mensagem("Atenção", "Linha um\r\nLinha dois", app::Icone::Atencao);
+    EXPECT_EQ(visto.titulo, "Atenção");
+    EXPECT_EQ(visto.texto, "Linha um\nLinha dois");
+    EXPECT_EQ(visto.icone, QMessageBox::Warning);
+    EXPECT_EQ(visto.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    responder(QMessageBox::Yes);
+    EXPECT_TRUE(caixas.Perguntar("Confirmação", "Parar?", app::Icone::Pergunta, true));
+    EXPECT_EQ(visto.icone, QMessageBox::Question);
+    EXPECT_EQ(visto.botoes, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(visto.padrao, QMessageBox::No);
+    responder(QMessageBox::No);
+    EXPECT_FALSE(caixas.Perguntar("Confirmação", "Parar?", app::Icone::Pergunta, false));
+    EXPECT_EQ(visto.padrao, QMessageBox::Yes);
+}
+
+TEST(Dialogos, ThePromptGivesWhatWasTypedOrOnCancelThePrefilledText) {
+    aplicacao();
+    janela::DialogosJanela caixas;
+    auto responder = [](const QString& texto, bool ok) {
+        QTimer::singleShot(50, [texto, ok] {
+            auto* caixa = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(caixa, nullptr);
+            EXPECT_EQ(caixa->windowTitle(), "Proxy");
+            EXPECT_EQ(caixa->labelText(), "Servidor:");
+            EXPECT_EQ(caixa->textValue(), "proxy.local");
+            caixa->setTextValue(texto);
+            ok ? caixa->accept() : caixa->reject();
+        });
+    };
+    responder("10.0.0.1", true);
+    EXPECT_EQ(caixas.PerguntarTexto("Proxy", "Servidor:", "proxy.local"), "10.0.0.1");
+    responder("descartado", false);
+    EXPECT_EQ(caixas.PerguntarTexto("Proxy", "Servidor:", "proxy.local"), "proxy.local");
+}
+
+TEST(IndicadorOcupado, TurnsOnlyWhileShown) {
+    aplicacao();
+    QWidget pai;
+    auto* indicador = new janela::IndicadorOcupado(&pai, Qt::blue);
+    pai.show();
+    const int antes = indicador->passo();
+    QTest::qWait(300);
+    EXPECT_NE(indicador->passo(), antes);
+    indicador->hide();
+    const int parado = indicador->passo();
+    QTest::qWait(300);
+    EXPECT_EQ(indicador->passo(), parado);
+}
+
+// The reports the handler wrote into a program folder's "logs".
+std::vector<std::filesystem::path> Relatorios(const std::filesystem::path& pasta) {
+    std::vector<std::filesystem::path> r;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pasta / "logs", ec)) r.push_back(e.path());
+    return r;
+}
+
+TEST(ErroNaoTratado, AStartUpStepThatFailsLeavesOneReportAndAShownWindowWithoutTheLaterSteps) {
+    aplicacao();
+    testsupport::PastaProgramaTeste programa;
+    {
+        db::Connection d;
+        d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+        d.executeImmediate("DROP TABLE LUMETRA");
+        d.commit();
+    }
+    relatorioerro::InstalarTratadorErros({programa.pastaComBarra(), "VELTRAX Integrador", "/opt/VELTRAX_Integrador"});
+    testsupport::DialogosGravados dialogos;
+    app::TFPrincipal p{programa.ambiente(dialogos)};
+    janela::JanelaPrincipal janela(p);
+    EXPECT_FALSE(app::IniciarComRelatorio(p, {}));
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.isVisible());
+    // The steps before the broker's data ran; that step and the later ones did not.
+    EXPECT_EQ(janela.windowTitle(), "VELTRAX INTEGRADOR V. 2.00");
+    EXPECT_TRUE(p.SecaoSincronizacao != nullptr);
+    EXPECT_TRUE(janela.LCorretora->text().isEmpty());
+    EXPECT_TRUE(p.GNumSer.empty());
+    const auto relatorios = Relatorios(programa.pasta());
+    ASSERT_EQ(relatorios.size(), 1u);
+    const std::string texto = testsupport::readFile(relatorios[0]);
+    EXPECT_NE(texto.find(" Aplicação: VELTRAX Integrador\r\n Arquivo: /opt/VELTRAX_Integrador\r\n"), std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("LUMETRA"), std::string::npos) << texto;
+    EXPECT_TRUE(dialogos.mensagens.empty());
+    relatorioerro::RemoverTratadorErros();
+}
+
+TEST(ErroNaoTratado, AnErrorEscapingAnEventIsReportedAndTheLoopGoesOn) {
+    aplicacao();
+    testsupport::TempDir pasta;
+    relatorioerro::InstalarTratadorErros({pasta.path().string() + "/", "VELTRAX Integrador", "/opt/x"});
+    bool seguinte = false;
+    QTimer::singleShot(0, [] { throw std::runtime_error("falha no temporizador"); });
+    QTimer::singleShot(20, [&seguinte] { seguinte = true; });
+    ASSERT_TRUE(Esperar([&] { return seguinte; }, 5000)) << "the event loop did not go on";
+    const auto relatorios = Relatorios(pasta.path());
+    ASSERT_EQ(relatorios.size(), 1u);
+    const std::string texto = testsupport::readFile(relatorios[0]);
+    EXPECT_NE(texto.find("\r\nException class: std::runtime_error\r\nException message: falha no temporizador.\r\n"),
+              std::string::npos)
+        << texto;
+    EXPECT_TRUE(std::regex_search(texto, std::regex("Exception address: [0-9A-F]{16}\r\n")));
+    EXPECT_EQ(texto.find("Exception address: 0000000000000000"), std::string::npos) << texto;
+    relatorioerro::RemoverTratadorErros();
+}
+
+}  // namespace
