@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the demo and the tests need, when
 # any is missing: a bare Debian 12 with apt is enough to start from. Runs
-# apt-get as root (directly or through password-less sudo).
+# apt-get as root (directly or through password-less sudo). Packages named as
+# arguments are installed too (the screenshot script's virtual display).
 source "$(dirname "$0")/comum.sh"
 
 pacotes=(
@@ -13,6 +14,7 @@ pacotes=(
   libgtest-dev libgmock-dev googletest
   python3 python3-botocore
   strace
+  "$@"
 )
 
 faltando=()
