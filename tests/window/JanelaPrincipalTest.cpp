@@ -26,6 +26,7 @@
 #include "support/ProgramaTeste.h"
 #include "sync/CicloSincronizacao.h"
 #include "window/DialogosJanela.h"
+#include "window/JanelaAtualizando.h"
 #include "window/IndicadorOcupado.h"
 
 namespace {
@@ -311,6 +312,24 @@ TEST(Dialogos, ThePromptGivesWhatWasTypedOrOnCancelThePrefilledText) {
     EXPECT_EQ(caixas.PerguntarTexto("Proxy", "Servidor:", "proxy.local"), "10.0.0.1");
     responder("descartado", false);
     EXPECT_EQ(caixas.PerguntarTexto("Proxy", "Servidor:", "proxy.local"), "proxy.local");
+}
+
+TEST(JanelaAtualizando, ABorderlessBlueNoticeOnTopWithItsTextAndTheBusyIndicator) {
+    aplicacao();
+    janela::JanelaAtualizando aviso;
+    aviso.show();
+    QApplication::processEvents();
+    EXPECT_EQ(aviso.size(), QSize(450, 130));
+    EXPECT_TRUE(aviso.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(aviso.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(aviso.palette().color(QPalette::Window), QColor(0x00, 0x8A, 0xDE));
+    auto* texto = aviso.findChild<QLabel*>();
+    ASSERT_NE(texto, nullptr);
+    EXPECT_EQ(texto->text(), "Atualizando sistema... aguarde");
+    EXPECT_EQ(texto->palette().color(QPalette::WindowText), QColor(Qt::white));
+    auto* indicador = aviso.findChild<janela::IndicadorOcupado*>();
+    ASSERT_NE(indicador, nullptr);
+    EXPECT_TRUE(indicador->isVisible());
 }
 
 TEST(IndicadorOcupado, TurnsOnlyWhileShown) {
