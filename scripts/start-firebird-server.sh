@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the Debian Firebird 3 server on loopback (port 3050) for the tests
+# Starts the Debian Firebird 3 server on localhost (port 3050) for the tests
 # that go through a server, and creates the user the host databases use.
 # Safe to run again: an already running server is left alone.
 source "$(dirname "$0")/comum.sh"
@@ -8,10 +8,12 @@ user=LUMETRA
 password=604917382
 lockdir=/tmp/firebird-server
 
-listening() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
+# Debian's server binds to "localhost", which resolves to ::1 first where the
+# hosts file names both addresses: either one will do.
+listening() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null || (exec 3<>/dev/tcp/::1/3050) 2>/dev/null; }
 
 if listening; then
-  echo "Firebird server already listening on 127.0.0.1:3050"
+  echo "Firebird server already listening on localhost:3050"
   exit 0
 fi
 
@@ -42,7 +44,7 @@ for _ in $(seq 1 50); do
 done
 if ! listening; then
   tail -n 20 /var/log/firebird/firebird3.0.log >&2 2>/dev/null || true
-  falhar "the Firebird server did not start on 127.0.0.1:3050 (its log is above: /var/log/firebird/firebird3.0.log)" \
-    "Check that 127.0.0.1 is reachable as localhost (/etc/hosts) and that nothing else holds port 3050."
+  falhar "the Firebird server did not start on localhost:3050 (its log is above: /var/log/firebird/firebird3.0.log)" \
+    "Check that localhost resolves to a loopback address (/etc/hosts) and that nothing else holds port 3050."
 fi
-echo "Firebird server started on 127.0.0.1:3050 with user $user"
+echo "Firebird server started on localhost:3050 with user $user"

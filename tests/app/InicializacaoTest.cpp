@@ -104,26 +104,33 @@ TEST_F(Inicializacao, WorkingFoldersAreCreatedAndExistingContentKept) {
     EXPECT_EQ(p->pastas.CaminhoAtualizador, programa.pastaComBarra() + "VELTRAX_Atualizador");
 }
 
-TEST_F(Inicializacao, FoldersMadeHereAreTheOwnersAloneAndRunningWritersKeepTheirFiles) {
+TEST_F(Inicializacao, FoldersMadeHereAreTheOwnersAloneAndExistingOnesKeepTheirModes) {
+    using std::filesystem::perms;
     auto veltrax = programa.pasta() / "Veltrax";
-    std::filesystem::create_directories(veltrax / "json");
-    std::filesystem::permissions(veltrax / "json", std::filesystem::perms::owner_all |
-                                                       std::filesystem::perms::group_read |
-                                                       std::filesystem::perms::group_exec);
+    const mode_t umaskAntiga = ::umask(022);
+    novo()->CriarPastasTrabalho();
+    for (const auto& pasta : {veltrax, veltrax / "logs", veltrax / "json", veltrax / "fila"})
+        EXPECT_EQ(std::filesystem::status(pasta).permissions(), perms::owner_all) << pasta;
+    // Folders that exist keep what their owner gave them.
+    const perms dadas = perms::owner_all | perms::group_read | perms::group_exec;
+    std::filesystem::remove_all(veltrax / "logs");
+    for (const auto& pasta : {veltrax, veltrax / "json"}) std::filesystem::permissions(pasta, dadas);
+    novo()->CriarPastasTrabalho();
+    ::umask(umaskAntiga);
+    EXPECT_EQ(std::filesystem::status(veltrax).permissions(), dadas);
+    EXPECT_EQ(std::filesystem::status(veltrax / "json").permissions(), dadas);
+    EXPECT_EQ(std::filesystem::status(veltrax / "logs").permissions(), perms::owner_all);
+}
+
+TEST_F(Inicializacao, PartialDocumentsOfRunningWritersStay) {
+    auto veltrax = programa.pasta() / "Veltrax";
     std::filesystem::create_directories(veltrax / "fila");
     // Partial documents of processes that still run (this test and its
     // parent): another start must not take them away.
     const std::string vivo = std::to_string(::getpid()), pai = std::to_string(::getppid());
     testsupport::writeFile(veltrax / ("fila.tmp-" + vivo), "{");
     testsupport::writeFile(veltrax / "fila" / (".CLIENTES_1;2_3.json.tmp-" + pai), "{");
-    const mode_t umaskAntiga = ::umask(022);
     novo()->CriarPastasTrabalho();
-    ::umask(umaskAntiga);
-    using std::filesystem::perms;
-    EXPECT_EQ(std::filesystem::status(veltrax).permissions(), perms::owner_all);
-    EXPECT_EQ(std::filesystem::status(veltrax / "logs").permissions(), perms::owner_all);
-    EXPECT_EQ(std::filesystem::status(veltrax / "json").permissions(),
-              perms::owner_all | perms::group_read | perms::group_exec);
     EXPECT_TRUE(std::filesystem::exists(veltrax / ("fila.tmp-" + vivo)));
     EXPECT_TRUE(std::filesystem::exists(veltrax / "fila" / (".CLIENTES_1;2_3.json.tmp-" + pai)));
 }

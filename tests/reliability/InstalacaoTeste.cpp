@@ -1,6 +1,7 @@
 #include "reliability/InstalacaoTeste.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -169,15 +170,20 @@ long ProcessoServidor(bool* supervisionado) {
 
 namespace {
 
+// The server listens where "localhost" resolves: 127.0.0.1, ::1 or both.
 bool portaAceita() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(kPortaServidor);
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
-    ::close(s);
+    addrinfo dica{};
+    dica.ai_socktype = SOCK_STREAM;
+    addrinfo* enderecos = nullptr;
+    if (::getaddrinfo("localhost", std::to_string(kPortaServidor).c_str(), &dica, &enderecos) != 0) return false;
+    bool ok = false;
+    for (addrinfo* a = enderecos; a && !ok; a = a->ai_next) {
+        int s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s < 0) continue;
+        ok = ::connect(s, a->ai_addr, a->ai_addrlen) == 0;
+        ::close(s);
+    }
+    ::freeaddrinfo(enderecos);
     return ok;
 }
 

@@ -192,14 +192,14 @@ struct AoSair {
     ~AoSair() {
         if (trabalhador->joinable()) trabalhador->join();
         if (!confiabilidade::ServidorDisponivel(nomeBanco, 120s))
-            ADD_FAILURE() << "the Firebird server did not come back on 127.0.0.1:3050";
+            ADD_FAILURE() << "the Firebird server did not come back on localhost:3050";
     }
 };
 
 TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewProcessFinishesTheQueue) {
     bool supervisionado = false;
     if (confiabilidade::ProcessoServidor(&supervisionado) == 0 || !supervisionado)
-        GTEST_SKIP() << "no server process found on 127.0.0.1:3050 (processes not readable?) or not restarted by "
+        GTEST_SKIP() << "no server process found on localhost:3050 (processes not readable?) or not restarted by "
                         "fbguard: stopping it would leave it stopped";
     InstalacaoTeste inst(kTamanhoFila);
     {
@@ -255,7 +255,7 @@ TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewPr
     principal.reset();  // its attachments died with the server
 
     ASSERT_TRUE(confiabilidade::ServidorDisponivel(inst.bancos().nomeDados, 120s))
-        << "the Firebird server did not come back on 127.0.0.1:3050";
+        << "the Firebird server did not come back on localhost:3050";
     db::Connection d;
     inst.abrirDados(d);
     const EstadoFila aposQueda = confiabilidade::LerFila(d);
