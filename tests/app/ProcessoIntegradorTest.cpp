@@ -1,7 +1,6 @@
 // The integrator as a real process started in a program folder.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <csignal>
 #include <algorithm>
 #include <regex>
@@ -15,6 +14,8 @@
 namespace {
 
 using testsupport::ExecutarIntegrador;
+using testsupport::IntegradorIniciado;
+using testsupport::Tela;
 using testsupport::PastaProgramaTeste;
 using testsupport::readFile;
 
@@ -83,54 +84,22 @@ TEST(ProcessoIntegrador, BrokenConfigurationWritesErro1UnderTheProcessIdAndExits
     EXPECT_TRUE(std::regex_match(texto, forma)) << texto;
 }
 
-// The integrator started in `pasta`, with a display (Qt's offscreen
-// platform) or without any.
-struct Processo {
-    QProcess p;
-    Processo(const PastaProgramaTeste& programa, const QStringList& argumentos, bool comTela) {
-        auto exe = testsupport::InstalarExecutavel(programa.pasta());
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
-        if (comTela) ambiente.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(ambiente);
-        p.setProgram(QString::fromStdString(exe.string()));
-        p.setArguments(argumentos);
-        p.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start();
-        EXPECT_TRUE(p.waitForStarted(10000));
-    }
-    ~Processo() {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-    }
-};
-
 TEST(ProcessoIntegrador, InteractiveProcessStaysOpenAndEndsCleanlyOnRequest) {
     PastaProgramaTeste programa;
-    Processo processo(programa, {}, true);
-    QProcess& p = processo.p;
-    const pid_t id = static_cast<pid_t>(p.processId());
-    ASSERT_GT(id, 0);
-    ASSERT_FALSE(p.waitForFinished(1500)) << "the interactive process ended by itself:\n"
-                                          << p.readAllStandardError().toStdString();
-    ::kill(id, SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    IntegradorIniciado p(programa.pasta(), {}, Tela::Offscreen);
+    ASSERT_TRUE(p.iniciou());
+    ASSERT_EQ(p.terminar(1500), -1);
+    ASSERT_TRUE(p.rodando()) << "the interactive process ended by itself:\n" << p.saida();
+    p.sinal(SIGTERM);
+    EXPECT_EQ(p.terminar(10000), 0);
     EXPECT_TRUE(programa.arquivosLog().empty());
 }
 
 TEST(ProcessoIntegrador, InteractiveWithoutADisplaySaysSoAndEnds) {
     PastaProgramaTeste programa;
-    Processo processo(programa, {}, false);
-    QProcess& p = processo.p;
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-    const std::string erro = p.readAllStandardError().toStdString();
+    IntegradorIniciado p(programa.pasta(), {}, Tela::Nenhuma);
+    EXPECT_EQ(p.terminar(10000), 0);
+    const std::string erro = p.erro();
     EXPECT_NE(erro.find("tela"), std::string::npos) << erro;
     EXPECT_NE(erro.find("TALU"), std::string::npos) << erro;
     EXPECT_LE(std::count(erro.begin(), erro.end(), '\n'), 2) << erro;
@@ -148,11 +117,8 @@ TEST(ProcessoIntegrador, AutomaticStartUpErrorWithoutADisplayLeavesTheReportAndE
         d.executeImmediate("DROP TABLE LUMETRA");
         d.commit();
     }
-    Processo processo(programa, {"TALU"}, false);
-    QProcess& p = processo.p;
-    ASSERT_TRUE(p.waitForFinished(10000)) << "the automatic process did not end";
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    IntegradorIniciado p(programa.pasta(), {"TALU"}, Tela::Nenhuma);
+    EXPECT_EQ(p.terminar(10000), 0) << "the automatic process did not end, or not normally";
     std::vector<std::filesystem::path> relatorios;
     for (const auto& e : std::filesystem::directory_iterator(programa.pasta() / "logs"))
         relatorios.push_back(e.path());
@@ -163,9 +129,8 @@ TEST(ProcessoIntegrador, AutomaticStartUpErrorWithoutADisplayLeavesTheReportAndE
     EXPECT_NE(relatorio.find("Exception class: db::"), std::string::npos) << relatorio;
     EXPECT_NE(relatorio.find("LUMETRA"), std::string::npos) << relatorio;
     // A second start is not refused as a second copy: it reports the same way.
-    Processo segundo(programa, {"TALU"}, false);
-    ASSERT_TRUE(segundo.p.waitForFinished(10000));
-    EXPECT_EQ(segundo.p.exitCode(), 0);
+    IntegradorIniciado segundo(programa.pasta(), {"TALU"}, Tela::Nenhuma);
+    EXPECT_EQ(segundo.terminar(10000), 0);
 }
 
 }  // namespace

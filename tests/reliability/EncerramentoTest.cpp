@@ -4,7 +4,6 @@
 // the order in which a document and its entry's mark reach the disk.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <csignal>
 #include <fstream>
 #include <regex>
@@ -28,37 +27,7 @@ namespace fs = std::filesystem;
 // installations do not have: a run leaves them pending without a document.
 bool aguardaUpload(const confiabilidade::EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
 
-// The integrator started in automatic mode in an installation's folder.
-class Integrador {
-public:
-    explicit Integrador(const InstalacaoTeste& inst) {
-        processo_.setProgram(QString::fromStdString((inst.pasta() / "VELTRAX_Integrador").string()));
-        processo_.setArguments({"TALU"});
-        processo_.setWorkingDirectory(QString::fromStdString(inst.pasta().string()));
-        processo_.setProcessChannelMode(QProcess::MergedChannels);
-        processo_.setStandardInputFile(QProcess::nullDevice());
-        processo_.start();
-        EXPECT_TRUE(processo_.waitForStarted(10000));
-    }
-    ~Integrador() {
-        if (processo_.state() != QProcess::NotRunning) {
-            processo_.kill();
-            processo_.waitForFinished(10000);
-        }
-    }
-    pid_t id() const { return static_cast<pid_t>(processo_.processId()); }
-    bool rodando() { return !processo_.waitForFinished(0) && processo_.state() != QProcess::NotRunning; }
-    void sinal(int s) { ASSERT_EQ(::kill(id(), s), 0); }
-    // Waits for the end; its exit code, or -1 when it did not end normally in time.
-    int terminar(std::chrono::milliseconds limite) {
-        if (!processo_.waitForFinished(static_cast<int>(limite.count()))) return -1;
-        return processo_.exitStatus() == QProcess::NormalExit ? processo_.exitCode() : -1;
-    }
-    std::string saida() { return processo_.readAll().toStdString(); }
-
-private:
-    QProcess processo_;
-};
+using Integrador = testsupport::IntegradorIniciado;
 
 std::set<std::string> Documentos(const InstalacaoTeste& inst) {
     auto r = confiabilidade::Arquivos(inst.pastaFila());
@@ -118,12 +87,12 @@ void InstalarTransmissor(const InstalacaoTeste& inst, const std::string& script)
 
 TEST(Encerramento, SigtermStopsTheRunAfterTheEntryInHandAndTheNextRunFinishesTheQueue) {
     InstalacaoTeste inst(3000, FbMode::Embedded);
-    Integrador integrador(inst);
+    Integrador integrador(inst.pasta(), {"TALU"});
     ASSERT_TRUE(confiabilidade::Esperar([&] { return Documentos(inst).size() >= 300 || !integrador.rodando(); }, 120s));
     ASSERT_TRUE(integrador.rodando()) << "the run ended before the signal:\n" << integrador.saida();
     integrador.sinal(SIGTERM);
     const auto sinal = std::chrono::steady_clock::now();
-    EXPECT_EQ(integrador.terminar(20s), 0) << integrador.saida();
+    EXPECT_EQ(integrador.terminar(20000), 0) << integrador.saida();
     EXPECT_LT(std::chrono::steady_clock::now() - sinal, 10s);
 
     const EstadoFila parada = LerFila(inst);
@@ -156,12 +125,12 @@ TEST(Encerramento, SigtermWhileTheTransmitterHangsEndsItAfterThirtySeconds) {
     // A transmitter that ignores SIGTERM, as does the program it waits for.
     InstalarTransmissor(inst, "#!/bin/sh\ntrap '' TERM\necho $$ > transmissor.pid\nsleep 600\n");
     const fs::path pidTransmissor = inst.pasta() / "Veltrax" / "transmissor.pid";
-    Integrador integrador(inst);
+    Integrador integrador(inst.pasta(), {"TALU"});
     ASSERT_TRUE(confiabilidade::Esperar([&] { return fs::exists(pidTransmissor) || !integrador.rodando(); }, 120s));
     ASSERT_TRUE(integrador.rodando()) << integrador.saida();
     integrador.sinal(SIGTERM);
     const auto sinal = std::chrono::steady_clock::now();
-    EXPECT_EQ(integrador.terminar(60s), 0) << integrador.saida();
+    EXPECT_EQ(integrador.terminar(60000), 0) << integrador.saida();
     const auto espera = std::chrono::steady_clock::now() - sinal;
     EXPECT_GE(espera, 30s);
     EXPECT_LT(espera, 40s);
@@ -181,7 +150,7 @@ TEST(Encerramento, SigtermWhileTheTransmitterHangsEndsItAfterThirtySeconds) {
 
 TEST(Encerramento, ASecondStartLeavesTheFirstProcesssPartialDocumentAlone) {
     InstalacaoTeste inst(2000, FbMode::Embedded);
-    Integrador primeiro(inst);
+    Integrador primeiro(inst.pasta(), {"TALU"});
     ASSERT_TRUE(confiabilidade::Esperar([&] { return Documentos(inst).size() >= 100 || !primeiro.rodando(); }, 120s));
     ASSERT_TRUE(primeiro.rodando()) << primeiro.saida();
     primeiro.sinal(SIGSTOP);
@@ -201,7 +170,7 @@ TEST(Encerramento, ASecondStartLeavesTheFirstProcesssPartialDocumentAlone) {
     fs::remove(parcial);
     fs::remove(legado);
     primeiro.sinal(SIGCONT);
-    EXPECT_EQ(primeiro.terminar(300s), 0) << primeiro.saida();
+    EXPECT_EQ(primeiro.terminar(300000), 0) << primeiro.saida();
     VerificarFilaCompleta(inst);
 }
 

@@ -4,7 +4,6 @@
 // document on disk, and the next run finishes the queue.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 #include <atomic>
 #include <csignal>
@@ -117,27 +116,22 @@ TEST_F(InterrupcaoSincronizacao, AKilledProcessLosesNothingAndTheNextInteractive
     LimparControle(d);
     ASSERT_EQ(Pendentes(confiabilidade::LerFila(d)), kTamanhoFila);
 
-    QProcess processo;
-    processo.setProgram(QString::fromStdString((inst.pasta() / "VELTRAX_Integrador").string()));
-    processo.setArguments({"TALU"});
-    processo.setWorkingDirectory(QString::fromStdString(inst.pasta().string()));
-    processo.setProcessChannelMode(QProcess::MergedChannels);
-    processo.setStandardInputFile(QProcess::nullDevice());
-    processo.start();
-    ASSERT_TRUE(processo.waitForStarted(10000));
+    testsupport::IntegradorIniciado processo(inst.pasta(), {"TALU"});
+    ASSERT_TRUE(processo.iniciou());
 
     std::int64_t marcadas = 0;
     bool terminou = false;
     const auto limite = std::chrono::steady_clock::now() + 180s;
     while ((marcadas = confiabilidade::Marcadas(d)) < kMarcadasAntesDoCorte &&
            std::chrono::steady_clock::now() < limite) {
-        if ((terminou = processo.waitForFinished(10))) break;
+        if ((terminou = !processo.rodando())) break;
+        std::this_thread::sleep_for(10ms);
     }
-    ASSERT_FALSE(terminou) << "the run ended before it was killed:\n" << processo.readAll().toStdString();
+    ASSERT_FALSE(terminou) << "the run ended before it was killed:\n" << processo.saida();
     ASSERT_GE(marcadas, kMarcadasAntesDoCorte) << "the run did not get going";
-    ASSERT_EQ(::kill(static_cast<pid_t>(processo.processId()), SIGKILL), 0);
-    ASSERT_TRUE(processo.waitForFinished(30000));
-    ASSERT_EQ(processo.exitStatus(), QProcess::CrashExit);
+    processo.sinal(SIGKILL);
+    ASSERT_EQ(processo.terminar(30000), -1);
+    ASSERT_FALSE(processo.rodando()) << "the killed process did not end";
 
     // What the killed run leaves: its marks, each with its document in the
     // queue folder, and at most the document of the entry in hand whose mark

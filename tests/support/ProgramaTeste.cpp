@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
+#include <csignal>
 
 #include "hostdb/PastaPrograma.h"
 #include "support/BancosTeste.h"
@@ -61,28 +62,63 @@ std::filesystem::path InstalarExecutavel(const std::filesystem::path& pasta) {
     return destino;
 }
 
-ResultadoProcesso ExecutarIntegrador(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
-                                     int limiteMs) {
+IntegradorIniciado::IntegradorIniciado(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
+                                       Tela tela) {
     std::filesystem::path exe = InstalarExecutavel(pasta);
-    QProcess p;
-    p.setProgram(QString::fromStdString(exe.string()));
+    if (tela != Tela::Herdada) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
+        if (tela == Tela::Offscreen) ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        p_.setProcessEnvironment(ambiente);
+    }
+    p_.setProgram(QString::fromStdString(exe.string()));
     QStringList args;
     for (const auto& a : argumentos) args << QString::fromStdString(a);
-    p.setArguments(args);
-    p.setWorkingDirectory(QString::fromStdString(pasta.string()));
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    ResultadoProcesso r;
-    if (!p.waitForStarted(10000)) return r;
-    r.idProcesso = static_cast<long>(p.processId());
-    r.terminou = p.waitForFinished(limiteMs);
-    if (!r.terminou) {
-        p.kill();
-        p.waitForFinished(5000);
+    p_.setArguments(args);
+    p_.setWorkingDirectory(QString::fromStdString(pasta.string()));
+    p_.setStandardInputFile(QProcess::nullDevice());
+    p_.start();
+    if (p_.waitForStarted(10000)) id_ = static_cast<long>(p_.processId());
+}
+
+IntegradorIniciado::~IntegradorIniciado() {
+    if (p_.state() != QProcess::NotRunning) {
+        p_.kill();
+        p_.waitForFinished(10000);
     }
-    r.codigoSaida = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.saida = p.readAll().toStdString();
+}
+
+bool IntegradorIniciado::rodando() { return p_.state() != QProcess::NotRunning && !p_.waitForFinished(0); }
+
+void IntegradorIniciado::sinal(int s) {
+    if (id_ > 0 && p_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(id_), s);
+}
+
+int IntegradorIniciado::terminar(int limiteMs) {
+    if (p_.state() != QProcess::NotRunning && !p_.waitForFinished(limiteMs)) return -1;
+    return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
+}
+
+std::string IntegradorIniciado::saida() {
+    erro();
+    saida_ += p_.readAllStandardOutput().toStdString();
+    return saida_ + erro_;
+}
+
+std::string IntegradorIniciado::erro() {
+    erro_ += p_.readAllStandardError().toStdString();
+    return erro_;
+}
+
+ResultadoProcesso ExecutarIntegrador(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
+                                     int limiteMs) {
+    IntegradorIniciado p(pasta, argumentos);
+    ResultadoProcesso r;
+    if (!p.iniciou()) return r;
+    r.idProcesso = p.id();
+    r.codigoSaida = p.terminar(limiteMs);
+    r.terminou = !p.rodando();
+    r.saida = p.saida();
     return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Program folders for start-up tests, and the integrator run as a real
 // process or driven in this process with a substitute environment.
+#include <QProcess>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -80,6 +81,38 @@ struct ResultadoProcesso {
     bool terminou = false;
     long idProcesso = 0;
     std::string saida;  // standard output and error
+};
+
+// The display a started integrator sees: this process's, none, or Qt's
+// offscreen platform.
+enum class Tela { Herdada, Nenhuma, Offscreen };
+
+// The real integrator executable started as a process in `pasta` (linked
+// there first), standard input from /dev/null; killed if it still runs when
+// the object goes away.
+class IntegradorIniciado {
+public:
+    IntegradorIniciado(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
+                       Tela tela = Tela::Herdada);
+    ~IntegradorIniciado();
+    IntegradorIniciado(const IntegradorIniciado&) = delete;
+    IntegradorIniciado& operator=(const IntegradorIniciado&) = delete;
+
+    bool iniciou() const { return id_ > 0; }
+    long id() const { return id_; }  // kept after the end, unlike QProcess's
+    bool rodando();
+    // Sends a signal to the process (never to a process group).
+    void sinal(int s);
+    // Waits for the end: its exit code, or -1 when it did not end normally
+    // within `limiteMs` (it still runs then).
+    int terminar(int limiteMs);
+    std::string saida();  // standard output and error so far
+    std::string erro();   // standard error so far
+
+private:
+    QProcess p_;
+    long id_ = 0;
+    std::string saida_, erro_;
 };
 
 // Runs the real integrator executable from `pasta` with `argumentos`.
