@@ -96,6 +96,19 @@ TEST_F(ExecutarSincronizacaoTest, WithBothSwitchesOffNoQueueIsProcessedButTheTra
     EXPECT_EQ(entregues(), 1u);  // the document left by an earlier run
 }
 
+// A stop that arrived before the run began (a shutdown signal during
+// start-up, a press in the moment the worker starts) belongs to this run.
+TEST_F(ExecutarSincronizacaoTest, AStopRequestedBeforeTheRunIsHonoured) {
+    testsupport::writeFile(programa.pasta() / "Veltrax" / "fila" / "antigo_1_1.json", "{}\r\n");
+    auto antes = pendentes(p.IBDBanco, "ENVIADO = 'F'");
+    p.PararSolicitado = true;
+    sincronizacao::ExecutarSincronizacao(p);
+    EXPECT_TRUE(p.PararSolicitado);
+    EXPECT_EQ(linhas(), (std::vector<Linha>{{"SINC", -1, -1}, {"2.00", 0, 0}}));
+    EXPECT_EQ(pendentes(p.IBDBanco, "ENVIADO = 'F'"), antes);
+    EXPECT_EQ(entregues(), 1u);  // the transmitter still ran
+}
+
 TEST_F(ExecutarSincronizacaoTest, AGuardThatRefusesWritesNothing) {
     executar(p.IBDBanco, "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS) VALUES ('SINC', -1, -1)");
     executar(p.IBDBanco, "UPDATE VELTRAX_FILA SET DATAHORA_ENVIO = CURRENT_TIMESTAMP WHERE CODIGO = (SELECT MIN(CODIGO) FROM VELTRAX_FILA)");
