@@ -38,7 +38,7 @@ xdotool getdisplaygeometry >/dev/null 2>&1 \
 
 (cd "$saida/programa" && exec ./VELTRAX_Integrador) >"$saida/integrador.log" 2>&1 &
 programa_pid=$!
-janela=$(timeout 30 xdotool search --sync --onlyvisible --name "VELTRAX INTEGRADOR" | head -1) \
+janela=$(timeout 30 xdotool search --sync --onlyvisible --name "VELTRAX INTEGRADOR" | sed -n 1p) \
   || falhar "the window did not appear (see $saida/integrador.log)" "Read the program's output there."
 sleep 1
 

@@ -5,6 +5,8 @@
 # A command that fails without a step of its own is still reported (the ERR
 # trap), so no script ends with a non-zero code and nothing said.
 
+# With pipefail, a pipeline whose reader stops early (head) fails when the
+# writer gets SIGPIPE: take the first lines with "sed -n 1,Np" instead.
 set -euo pipefail
 
 # falhar <what failed> <what to do>: the one line, then exit code 1.

@@ -25,10 +25,10 @@ fi
 echo "documents waiting in the queue folder: $(find "$veltrax/fila" -type f 2>/dev/null | wc -l)"
 if [ -d "$veltrax/entregues" ]; then
   echo "documents delivered by the local transmitter: $(find "$veltrax/entregues" -type f | wc -l)"
-  exemplo=$(find "$veltrax/entregues" -name 'CLIENTES_*' | sort | head -1)
+  exemplo=$(find "$veltrax/entregues" -name 'CLIENTES_*' | sort | sed -n 1p)
   if [ -n "$exemplo" ]; then
     echo "a delivered document ($(basename "$exemplo")):"
-    tr -d '\r' <"$exemplo" | head -25 | sed 's/^/    /'
+    tr -d '\r' <"$exemplo" | sed -n 1,25p | sed 's/^/    /'
     echo "    ..."
   fi
 fi
