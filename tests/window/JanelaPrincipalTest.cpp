@@ -39,8 +39,9 @@ QApplication* aplicacao() {
     static char* argv[] = {nome, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the program makes it: errors escaping an event go to the report.
-    static relatorioerro::AplicacaoProtegida<QApplication> a(argc, argv);
-    return &a;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static auto* a = new relatorioerro::AplicacaoProtegida<QApplication>(argc, argv);
+    return a;
 }
 
 bool Esperar(const std::function<bool()>& condicao, int limiteMs = 60000) {
