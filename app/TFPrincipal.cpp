@@ -7,8 +7,9 @@
 #include "app/DadosCorretora.h"
 #include "app/Guardas.h"
 #include "app/ThreadJanela.h"
-#include "export/ArquivoDocumento.h"
 #include "app/VerificarVersaoWindows.h"
+#include "export/ArquivoDocumento.h"
+#include "initialload/VerificarCargaInicial.h"
 #include "platform/Processo.h"
 #include "sync/ExecutarSincronizacao.h"
 
@@ -51,6 +52,8 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     AbrirBancos(*this);
     EnvioFinalizado = true;
     VerificarVersaoWindows(*this);
+    // May record the completion of an interrupted initial load.
+    cargainicial::VerificarCargaInicial(*this);
     if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) EncerrarAplicacao();
     if (ExisteOutraInstancia(ambiente_.caminhoExecutavel, ambiente_.idProcesso)) {
         if (!ModoAutomatico)
