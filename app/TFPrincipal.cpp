@@ -142,11 +142,13 @@ void TFPrincipal::CriarPastasTrabalho() {
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }
 
-void TFPrincipal::EncerrarAplicacao() {
+void TFPrincipal::EncerrarAplicacao() { EncerrarAplicacao(0); }
+
+void TFPrincipal::EncerrarAplicacao(int codigoSaida) {
     // Reached from a worker run, the orderly steps happen on the window thread.
     NaJanelaEAguardar([this] { encerrarConexoes(); });
-    ambiente_.encerrarProcesso(0);
-    platform::encerrarProcesso(0);  // in case the substitute returned
+    ambiente_.encerrarProcesso(codigoSaida);
+    platform::encerrarProcesso(codigoSaida);  // in case the substitute returned
 }
 
 void TFPrincipal::encerrarConexoes() {

@@ -45,7 +45,9 @@ void CicloSincronizacao::Desligar() {
 void CicloSincronizacao::JSBSincronizarClick() {
     TSincronizar.stop();
     if (p_.tela.JSBSincronizar.caption == "Sincronizar") {
-        if (!trabalhador_) {
+        // An initial load runs on this thread and uses the connections and
+        // the queue folder: no worker run beside it.
+        if (!trabalhador_ && !p_.CargaInicialEmAndamento) {
             trabalhador_ = QThread::create([this] { JTEnviarExecute(); });
             ultimaThread_ = trabalhador_;
             connect(trabalhador_, &QThread::finished, trabalhador_, &QObject::deleteLater);

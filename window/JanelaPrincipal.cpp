@@ -9,7 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <exception>
 
+#include "errorreport/TratadorErros.h"
+#include "initialload/CargaInicial.h"
 #include "sync/CicloSincronizacao.h"
 #include "sync/FecharJanela.h"
 #include "window/Estilo.h"
@@ -144,6 +147,13 @@ void JanelaPrincipal::montarCorpo() {
     btnEnviarTudo->setStyleSheet("QPushButton { color: white; background: black; border: 1px solid black; }");
     connect(JSBSincronizar, &QPushButton::clicked, this, [this] {
         if (ciclo_) ciclo_->JSBSincronizarClick();
+    });
+    connect(btnEnviarTudo, &QPushButton::clicked, this, [this] {
+        try {
+            cargainicial::btnEnviarTudoClick(p_);
+        } catch (const std::exception&) {
+            relatorioerro::TratarErroNaoTratado(std::current_exception());
+        }
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: a view of the displayed values of TFPrincipal (TelaPrincipal
 // and its test switches) that forwards the operator's actions. It decides
-// nothing itself: the button presses the cycle driver's button, closing asks
-// FormClose, the shortcuts go to FormKeyDown, the switches write through.
+// nothing itself: the button presses the cycle driver's button, the
+// initial-load button runs btnEnviarTudoClick, closing asks FormClose, the
+// shortcuts go to FormKeyDown, the switches write through.
 //
 // Window thread only. Every change of the displayed values reaches it through
 // TFPrincipal::aoMudarTela and is drawn at once.

@@ -87,6 +87,7 @@ struct Caso {
     std::function<Maximos(CargaPendente&)> preparar;
     bool concluida;
     bool registra;  // the check itself records the completion
+    friend void PrintTo(const Caso& c, std::ostream* o) { *o << c.nome; }
 };
 
 const Caso kCasos[] = {

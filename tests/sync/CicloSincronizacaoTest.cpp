@@ -189,6 +189,18 @@ TEST_F(CicloTest, AWorkerRunThatSendsTheRestOfAnInitialLoadRecordsItsCompletion)
     EXPECT_EQ(versoes(), (std::vector<std::string>{"CARGA", "SINC", "2.00", "CARGA_FIM"}));
 }
 
+TEST_F(CicloTest, NoWorkerRunStartsWhileAnInitialLoadIsUnderWay) {
+    criar({60000, 60000});
+    p.CargaInicialEmAndamento = true;
+    ciclo->JSBSincronizarClick();
+    EXPECT_FALSE(ciclo->TrabalhadorVivo());
+    EXPECT_TRUE(p.EnvioFinalizado);
+    p.CargaInicialEmAndamento = false;
+    ciclo->JSBSincronizarClick();
+    EXPECT_TRUE(ciclo->TrabalhadorVivo());
+    ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado && !ciclo->TrabalhadorVivo(); }));
+}
+
 // Start-up stopped half-way (the bookkeeping table is missing, so the
 // automatic start's overlap check fails before the run lock exists): a run
 // asked for afterwards writes one line and touches nothing.
