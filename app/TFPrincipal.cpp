@@ -9,6 +9,7 @@
 #include "app/ThreadJanela.h"
 #include "app/VerificarVersaoWindows.h"
 #include "export/ArquivoDocumento.h"
+#include "initialload/CargaInicial.h"
 #include "initialload/VerificarCargaInicial.h"
 #include "platform/Processo.h"
 #include "sync/ExecutarSincronizacao.h"
@@ -75,6 +76,12 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     CarregarDadosCorretora(*this);
     // Automatic mode: one run on this thread; at its end it ends the program.
     if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
+}
+
+bool TFPrincipal::FormShow() {
+    if (ModoAutomatico || cargainicial::VerificarCargaInicial(*this)) return false;
+    dialogos().Mensagem("Atenção", cargainicial::kMensagemPendente, Icone::Informacao);
+    return true;
 }
 
 void TFPrincipal::MudarTela(std::function<void(TelaPrincipal&)> mudar) {

@@ -64,6 +64,11 @@ public:
 
     // The start-up sequence. In automatic mode it ends the program.
     void FormCreate(const std::vector<std::string>& argumentos);
+    // The window was shown: outside automatic mode, when the initial load is
+    // not complete, the operator is reminded. True when the reminder was
+    // shown (the window then comes to the front). Errors of the check reach
+    // the caller.
+    bool FormShow();
     // Commits and closes both databases and ends the process with exit code
     // 0, or with the given exit code.
     [[noreturn]] void EncerrarAplicacao();

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <exception>
 
 #include "errorreport/TratadorErros.h"
@@ -208,6 +209,20 @@ void JanelaPrincipal::showEvent(QShowEvent* evento) {
     // Centred on the screen it opens on.
     if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
     QWidget::showEvent(evento);
+    // Shown by the program (not restored by the system): once the window is
+    // on the screen, the reminder of an unfinished initial load.
+    if (!evento->spontaneous()) QTimer::singleShot(0, this, [this] { lembrarCargaInicial(); });
+}
+
+void JanelaPrincipal::lembrarCargaInicial() {
+    try {
+        if (!p_.FormShow()) return;
+    } catch (const std::exception&) {
+        relatorioerro::TratarErroNaoTratado(std::current_exception());
+        return;
+    }
+    raise();
+    activateWindow();
 }
 
 void JanelaPrincipal::closeEvent(QCloseEvent* evento) {

@@ -289,6 +289,40 @@ TEST_F(JanelaTest, ClosingIsRefusedWhileAnInitialLoadIsUnderWay) {
     EXPECT_TRUE(janela->close());
 }
 
+// The reminder when the window opens while the initial load is not
+// complete: once, after the window is on the screen; none once complete.
+TEST(LembreteCargaInicial, ShownOnceWhilePendingAndNotOnceComplete) {
+    aplicacao();
+    testsupport::PastaProgramaTeste programa;
+    auto marcar = [&](const char* valor) {
+        db::Connection d;
+        d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+        d.executeImmediate(std::string("UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = '") + valor + "'");
+        d.commit();
+    };
+    auto abrir = [&](testsupport::DialogosGravados& dialogos) {
+        app::TFPrincipal p{programa.ambiente(dialogos)};
+        janela::JanelaPrincipal janela(p);
+        p.FormCreate({});
+        janela.show();
+        Esperar([&] { return !dialogos.mensagens.empty(); }, 1000);
+        QApplication::processEvents();
+        EXPECT_TRUE(janela.isVisible());
+    };
+    marcar("F");
+    testsupport::DialogosGravados pendente;
+    abrir(pendente);
+    ASSERT_EQ(pendente.mensagens.size(), 1u);
+    EXPECT_EQ(pendente.mensagens[0].titulo, "Atenção");
+    EXPECT_EQ(pendente.mensagens[0].texto, cargainicial::kMensagemPendente);
+    EXPECT_EQ(pendente.mensagens[0].icone, app::Icone::Informacao);
+
+    marcar("T");
+    testsupport::DialogosGravados concluida;
+    abrir(concluida);
+    EXPECT_TRUE(concluida.mensagens.empty());
+}
+
 TEST(Dialogos, RealBoxesCarryTheirTitleIconButtonsAndDefault) {
     aplicacao();
     janela::DialogosJanela caixas;
