@@ -149,7 +149,7 @@ void TFPrincipal::CriarPastasTrabalho() {
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }
 
-void TFPrincipal::EncerrarAplicacao() { EncerrarAplicacao(0); }
+void TFPrincipal::EncerrarAplicacao() { EncerrarAplicacao(CodigoSaidaPadrao); }
 
 void TFPrincipal::EncerrarAplicacao(int codigoSaida) {
     // Reached from a worker run, the orderly steps happen on the window thread.

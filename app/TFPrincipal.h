@@ -69,10 +69,14 @@ public:
     // shown (the window then comes to the front). Errors of the check reach
     // the caller.
     bool FormShow();
-    // Commits and closes both databases and ends the process with exit code
-    // 0, or with the given exit code.
+    // Commits and closes both databases and ends the process with
+    // CodigoSaidaPadrao, or with the given exit code.
     [[noreturn]] void EncerrarAplicacao();
     [[noreturn]] void EncerrarAplicacao(int codigoSaida);
+    // The exit code of EncerrarAplicacao() without a code: 0; the
+    // command-line initial load makes it 1, so that only a load that ran
+    // ends with 0.
+    int CodigoSaidaPadrao = 0;
     // Prepares the working folders beside the program (see PastasTrabalho).
     void CriarPastasTrabalho();
     // Switch the cycle's timers on / off, on the window thread, in the order

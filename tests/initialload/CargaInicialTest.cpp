@@ -19,6 +19,7 @@
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
 #include "support/ProgramaTeste.h"
+#include "initialload/InstalacaoCarga.h"
 #include "sync/CicloSincronizacao.h"
 
 namespace {
@@ -54,28 +55,6 @@ std::int64_t Contar(db::Connection& c, const std::string& sql) {
     return q.field(0u).asInt64();
 }
 
-// Every attachment row carries its object's URL (nothing to upload), and
-// the broker has not completed an initial load.
-void PrepararInstalacao(const PastaProgramaTeste& programa) {
-    testsupport::AnexosJaNoArmazenamento(programa.bancos());
-    db::Connection dados, anexos;
-    dados.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
-    anexos.open(programa.bancos().nomeAnexos, app::ParametrosConexaoHost());
-    const char* semFila =
-        "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'VELTRAX_FILA_DESLIGADA', 'T'); END";
-    dados.executeImmediate(semFila);
-    dados.executeImmediate("UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = 'F'");
-    dados.executeImmediate("UPDATE DOCUMENTOS_IMAGENS SET URL = 'https://armazenamento.exemplo/' || CODFIL || '_' || "
-                           "NOSNUM || '_' || CODIGO WHERE URL IS NULL");
-    dados.executeImmediate("DELETE FROM VELTRAX_SINCRONIZACAO");
-    dados.commit();
-    anexos.executeImmediate(semFila);
-    for (const char* tabela : {"DOCUMENTOS_ANEXOS", "CLIENTES_ANEXOS", "SINISTROS_ANEXOS"})
-        anexos.executeImmediate(std::string("UPDATE ") + tabela +
-                                " SET URL = 'https://armazenamento.exemplo/' || CODFIL || '_' || CODIGO WHERE URL IS NULL");
-    anexos.commit();
-}
-
 // The local transmitter behind a wrapper that writes the names it finds in
 // the queue folder, one run per line, into Veltrax/remessas.txt.
 void InstalarTransmissorGravado(const fs::path& pasta) {
@@ -95,7 +74,7 @@ protected:
         aplicacao();
         ::setenv(cargainicial::kVariavelEspera, "0", 1);
         InstalarTransmissorGravado(programa.pasta());
-        PrepararInstalacao(programa);
+        testsupport::PrepararInstalacaoCarga(programa);
         p.FormCreate({});
         p.aoMudarTela = [this] {
             if (status.empty() || status.back() != p.tela.LStatus) status.push_back(p.tela.LStatus);
