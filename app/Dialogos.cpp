@@ -10,7 +10,8 @@ void DialogosConsole::Mensagem(const std::string& titulo, const std::string& tex
     std::string linhas;
     for (char c : texto)
         if (c != '\r') linhas += c;
-    std::fprintf(stderr, "[%s] %s\n", titulo.c_str(), linhas.c_str());
+    std::fprintf(saida_, "[%s] %s\n", titulo.c_str(), linhas.c_str());
+    std::fflush(saida_);
 }
 
 void DialogosNaJanela::Mensagem(const std::string& titulo, const std::string& texto, Icone icone) {
@@ -33,13 +34,13 @@ std::string DialogosNaJanela::PerguntarTexto(const std::string& titulo, const st
 std::string DialogosConsole::PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                             const std::string& textoInicial) {
     Mensagem(titulo, pergunta, Icone::Pergunta);
-    std::fprintf(stderr, "(resposta: %s)\n", textoInicial.c_str());
+    std::fprintf(saida_, "(resposta: %s)\n", textoInicial.c_str());
     return textoInicial;
 }
 
 bool DialogosConsole::Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) {
     Mensagem(titulo, texto, icone);
-    std::fprintf(stderr, "(resposta: %s)\n", padraoNao ? "Não" : "Sim");
+    std::fprintf(saida_, "(resposta: %s)\n", padraoNao ? "Não" : "Sim");
     return !padraoNao;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // How the program shows its messages to the operator. The window draws them;
-// without a window they go to standard error; tests record them. Automatic
-// mode shows nothing (the callers check the mode).
+// without a window they go to standard error (standard output for the
+// command-line initial load); tests record them. Automatic mode shows nothing
+// (the callers check the mode).
+#include <cstdio>
 #include <string>
 
 namespace app {
@@ -38,13 +40,18 @@ private:
 };
 
 // Without a window nobody can answer: every question gets its default, every
-// prompt its pre-filled text (as Cancel would).
+// prompt its pre-filled text (as Cancel would). Each message is one "[title]
+// text" entry on `saida`, without carriage returns.
 class DialogosConsole : public Dialogos {
 public:
+    explicit DialogosConsole(std::FILE* saida = stderr) : saida_(saida) {}
     void Mensagem(const std::string& titulo, const std::string& texto, Icone icone) override;
     bool Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) override;
     std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                const std::string& textoInicial) override;
+
+private:
+    std::FILE* saida_;
 };
 
 }  // namespace app

@@ -7,8 +7,10 @@
 #include "app/DadosCorretora.h"
 #include "app/Guardas.h"
 #include "app/ThreadJanela.h"
-#include "export/ArquivoDocumento.h"
 #include "app/VerificarVersaoWindows.h"
+#include "export/ArquivoDocumento.h"
+#include "initialload/CargaInicial.h"
+#include "initialload/VerificarCargaInicial.h"
 #include "platform/Processo.h"
 #include "sync/ExecutarSincronizacao.h"
 
@@ -51,6 +53,8 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     AbrirBancos(*this);
     EnvioFinalizado = true;
     VerificarVersaoWindows(*this);
+    // May record the completion of an interrupted initial load.
+    cargainicial::VerificarCargaInicial(*this);
     if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) EncerrarAplicacao();
     if (ExisteOutraInstancia(ambiente_.caminhoExecutavel, ambiente_.idProcesso)) {
         if (!ModoAutomatico)
@@ -72,6 +76,12 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     CarregarDadosCorretora(*this);
     // Automatic mode: one run on this thread; at its end it ends the program.
     if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
+}
+
+bool TFPrincipal::FormShow() {
+    if (ModoAutomatico || cargainicial::VerificarCargaInicial(*this)) return false;
+    dialogos().Mensagem("Atenção", cargainicial::kMensagemPendente, Icone::Informacao);
+    return true;
 }
 
 void TFPrincipal::MudarTela(std::function<void(TelaPrincipal&)> mudar) {
@@ -139,11 +149,13 @@ void TFPrincipal::CriarPastasTrabalho() {
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }
 
-void TFPrincipal::EncerrarAplicacao() {
+void TFPrincipal::EncerrarAplicacao() { EncerrarAplicacao(CodigoSaidaPadrao); }
+
+void TFPrincipal::EncerrarAplicacao(int codigoSaida) {
     // Reached from a worker run, the orderly steps happen on the window thread.
     NaJanelaEAguardar([this] { encerrarConexoes(); });
-    ambiente_.encerrarProcesso(0);
-    platform::encerrarProcesso(0);  // in case the substitute returned
+    ambiente_.encerrarProcesso(codigoSaida);
+    platform::encerrarProcesso(codigoSaida);  // in case the substitute returned
 }
 
 void TFPrincipal::encerrarConexoes() {

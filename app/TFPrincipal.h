@@ -64,8 +64,19 @@ public:
 
     // The start-up sequence. In automatic mode it ends the program.
     void FormCreate(const std::vector<std::string>& argumentos);
-    // Commits and closes both databases and ends the process with exit code 0.
+    // The window was shown: outside automatic mode, when the initial load is
+    // not complete, the operator is reminded. True when the reminder was
+    // shown (the window then comes to the front). Errors of the check reach
+    // the caller.
+    bool FormShow();
+    // Commits and closes both databases and ends the process with
+    // CodigoSaidaPadrao, or with the given exit code.
     [[noreturn]] void EncerrarAplicacao();
+    [[noreturn]] void EncerrarAplicacao(int codigoSaida);
+    // The exit code of EncerrarAplicacao() without a code: 0; the
+    // command-line initial load makes it 1, so that only a load that ran
+    // ends with 0.
+    int CodigoSaidaPadrao = 0;
     // Prepares the working folders beside the program (see PastasTrabalho).
     void CriarPastasTrabalho();
     // Switch the cycle's timers on / off, on the window thread, in the order
@@ -93,6 +104,8 @@ public:
     // Whether a transmitter still running must now be ended: an end of the
     // process was requested kEsperaTransmissor or longer ago.
     bool TransmissorDeveEncerrar() const;
+    // Whether the end of the process has been requested.
+    bool EncerramentoSolicitado() const { return encerramentoSolicitadoEm_.load() != 0; }
     static constexpr std::chrono::seconds kEsperaTransmissor{30};
 
     // Appends one entry to the run log; throws when the file cannot be written.
@@ -107,6 +120,9 @@ public:
     bool EnvioFinalizado = false;
     std::atomic<bool> PararSolicitado{false};
     bool SincronizarNovamente = false;
+    // An initial load is under way (window thread only): no worker run
+    // starts, the window does not close, the load's button does nothing.
+    bool CargaInicialEmAndamento = false;
     bool AnexosS3 = false;
     std::string GVersao;  // host schema version
     std::string GNumSer;  // the broker's installation number

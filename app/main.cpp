@@ -9,9 +9,11 @@
 
 #include "app/Dialogos.h"
 #include "app/Inicio.h"
+#include "app/LinhaComando.h"
 #include "app/TFPrincipal.h"
 #include "errorreport/AplicacaoProtegida.h"
 #include "errorreport/TratadorErros.h"
+#include "initialload/ComandoCargaInicial.h"
 #include "platform/Processo.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
@@ -39,11 +41,32 @@ constexpr const char* kLogSemTela =
     principal.EncerrarAplicacao();
 }
 
+// "--carga-inicial": no window, whether a display exists or not.
+[[noreturn]] void CargaInicialSemJanela(int argc, char** argv, const std::vector<std::string>& argumentos) {
+    relatorioerro::InstalarTratadorErros({platform::pastaPrograma(), kTitulo, platform::caminhoExecutavel()});
+    relatorioerro::AplicacaoProtegida<QCoreApplication> aplicacao(argc, argv);
+    QCoreApplication::setApplicationName(kTitulo);
+    app::DialogosConsole saida(stdout);
+    app::TFPrincipal principal(app::AmbienteDoProcesso(saida));
+    platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
+    cargainicial::ComandoCargaInicial(principal, argumentos);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::bloquearSinaisEncerramento();
     const std::vector<std::string> argumentos(argv + 1, argv + argc);
+    switch (app::AnalisarLinhaComando(argumentos)) {
+        case app::Comando::Ajuda: std::fputs(app::kTextoAjuda, stdout); return 0;
+        case app::Comando::Desconhecido:
+            std::fprintf(stderr, "Argumento desconhecido: %s\n", argumentos.front().c_str());
+            std::fputs(app::kTextoAjuda, stderr);
+            return 2;
+        case app::Comando::CargaInicial: CargaInicialSemJanela(argc, argv, argumentos);
+        case app::Comando::Automatico:
+        case app::Comando::Janela: break;
+    }
     const bool automatico = app::EhModoAutomatico(argumentos);
     const bool comTela = platform::telaDisponivel();
     if (!automatico && !comTela) {

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "app/ThreadJanela.h"
+#include "errorreport/TratadorErros.h"
+#include "initialload/VerificarCargaInicial.h"
 #include "sync/ExecutarSincronizacao.h"
 
 namespace sincronizacao {
@@ -43,7 +45,9 @@ void CicloSincronizacao::Desligar() {
 void CicloSincronizacao::JSBSincronizarClick() {
     TSincronizar.stop();
     if (p_.tela.JSBSincronizar.caption == "Sincronizar") {
-        if (!trabalhador_) {
+        // An initial load runs on this thread and uses the connections and
+        // the queue folder: no worker run beside it.
+        if (!trabalhador_ && !p_.CargaInicialEmAndamento) {
             trabalhador_ = QThread::create([this] { JTEnviarExecute(); });
             ultimaThread_ = trabalhador_;
             connect(trabalhador_, &QThread::finished, trabalhador_, &QObject::deleteLater);
@@ -85,6 +89,14 @@ void CicloSincronizacao::JTEnviarFinish() {
     // The worker's body is over: a new start request may create the next one
     // (the thread object ends and is released on its own).
     trabalhador_ = nullptr;
+    // This run may have sent the last entries of an initial load.
+    if (p_.tela.LCargaInicial != "OK" && !p_.ModoAutomatico) {
+        try {
+            cargainicial::VerificarCargaInicial(p_);
+        } catch (...) {
+            relatorioerro::TratarErroNaoTratado(std::current_exception());
+        }
+    }
     if (p_.SincronizarNovamente) JSBSincronizarClick();
 }
 

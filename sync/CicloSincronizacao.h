@@ -28,7 +28,8 @@ public:
     ~CicloSincronizacao() override;
 
     // The button: "Sincronizar" starts a worker run (ignored while one is
-    // alive), "Parar" requests the stop. Also pressed by the timer and by code.
+    // alive or an initial load is under way), "Parar" requests the stop.
+    // Also pressed by the timer and by code.
     void JSBSincronizarClick();
 
     void Ligar() override;

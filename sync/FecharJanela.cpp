@@ -3,8 +3,10 @@
 namespace sincronizacao {
 
 bool FormClose(app::TFPrincipal& p, CicloSincronizacao& ciclo) {
-    if (p.EnvioFinalizado) return true;
+    if (p.EnvioFinalizado && !p.CargaInicialEmAndamento) return true;
     if (p.ModoAutomatico || !p.tela.JSBSincronizar.habilitado) return false;
+    // During an initial load only its run can be stopped.
+    if (p.CargaInicialEmAndamento && p.tela.JSBSincronizar.caption != "Parar") return false;
     if (p.dialogos().Perguntar("Confirmação", kPerguntaPararParaFechar, app::Icone::Pergunta, true))
         ciclo.JSBSincronizarClick();
     return false;

@@ -8,11 +8,12 @@ namespace sincronizacao {
 inline constexpr const char* kPerguntaPararParaFechar =
     "Não é possível fechar com o sincronismo sendo executado.\r\nDeseja parar agora?";
 
-// True while no worker run is under way: the window closes and the program
-// ends. Otherwise the window stays open: in automatic mode silently; in
-// interactive mode, while the button can still be pressed, after asking
-// whether to stop (No is the default), and Yes presses the button as the
-// operator would ("Parar" then requests the stop). Window thread only.
+// True while no worker run and no initial load is under way: the window
+// closes and the program ends. Otherwise the window stays open: in automatic
+// mode silently; in interactive mode, while the button can still be pressed
+// (during an initial load: while it reads "Parar", in the load's run), after
+// asking whether to stop (No is the default), and Yes presses the button as
+// the operator would ("Parar" then requests the stop). Window thread only.
 bool FormClose(app::TFPrincipal& principal, CicloSincronizacao& ciclo);
 
 }  // namespace sincronizacao

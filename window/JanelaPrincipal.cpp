@@ -9,7 +9,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <exception>
 
+#include "errorreport/TratadorErros.h"
+#include "initialload/CargaInicial.h"
 #include "sync/CicloSincronizacao.h"
 #include "sync/FecharJanela.h"
 #include "window/Estilo.h"
@@ -145,6 +149,13 @@ void JanelaPrincipal::montarCorpo() {
     connect(JSBSincronizar, &QPushButton::clicked, this, [this] {
         if (ciclo_) ciclo_->JSBSincronizarClick();
     });
+    connect(btnEnviarTudo, &QPushButton::clicked, this, [this] {
+        try {
+            cargainicial::btnEnviarTudoClick(p_);
+        } catch (const std::exception&) {
+            relatorioerro::TratarErroNaoTratado(std::current_exception());
+        }
+    });
 }
 
 void JanelaPrincipal::Renderizar() {
@@ -198,6 +209,20 @@ void JanelaPrincipal::showEvent(QShowEvent* evento) {
     // Centred on the screen it opens on.
     if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
     QWidget::showEvent(evento);
+    // Shown by the program (not restored by the system): once the window is
+    // on the screen, the reminder of an unfinished initial load.
+    if (!evento->spontaneous()) QTimer::singleShot(0, this, [this] { lembrarCargaInicial(); });
+}
+
+void JanelaPrincipal::lembrarCargaInicial() {
+    try {
+        if (!p_.FormShow()) return;
+    } catch (const std::exception&) {
+        relatorioerro::TratarErroNaoTratado(std::current_exception());
+        return;
+    }
+    raise();
+    activateWindow();
 }
 
 void JanelaPrincipal::closeEvent(QCloseEvent* evento) {

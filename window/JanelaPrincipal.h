@@ -1,8 +1,10 @@
 #pragma once
 // The main window: a view of the displayed values of TFPrincipal (TelaPrincipal
 // and its test switches) that forwards the operator's actions. It decides
-// nothing itself: the button presses the cycle driver's button, closing asks
-// FormClose, the shortcuts go to FormKeyDown, the switches write through.
+// nothing itself: the button presses the cycle driver's button, the
+// initial-load button runs btnEnviarTudoClick, closing asks FormClose, being
+// shown runs FormShow, the shortcuts go to FormKeyDown, the switches write
+// through.
 //
 // Window thread only. Every change of the displayed values reaches it through
 // TFPrincipal::aoMudarTela and is drawn at once.
@@ -61,6 +63,7 @@ private:
     void montarCabecalho();
     void montarPainelTeste();
     void montarCorpo();
+    void lembrarCargaInicial();  // FormShow, then the window in front
 
     app::TFPrincipal& p_;
     sincronizacao::CicloSincronizacao* ciclo_ = nullptr;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "app/ConexaoBancos.h"
 #include "db/Statement.h"
 #include "export/ChaveRegistro.h"
@@ -90,6 +93,53 @@ TEST_F(BancosHostTest, InitialLoadProceduresQueueEveryRowAgain) {
     EXPECT_GE(contar(dados, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F' AND TABELA = 'CLIENTES'"),
               contar(dados, "SELECT COUNT(*) FROM CLIENTES"));
     EXPECT_GE(contar(anexos, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), 2);
+}
+
+// What the initial load relies on: after both procedures every row of every
+// table whose changes the host queues has exactly one pending insert entry.
+// The tables are those the queue triggers name, so a table added to the
+// triggers and forgotten in the procedures fails here. A sample large enough
+// to hold rows of every such table.
+TEST(BancosHostCarga, InitialLoadProceduresQueueEveryRowOfEveryQueuedTableOnce) {
+    testsupport::TempDir dir;
+    hostdb::OpcoesBancosHost opcoes;
+    opcoes.tamanho = 400;
+    opcoes.gravacaoForcada = false;
+    const hostdb::BancosHost bancos = hostdb::CriarBancosHost(dir.path(), opcoes);
+    db::Connection dados, anexos;
+    dados.open(bancos.nomeDados, app::ParametrosConexaoHost());
+    anexos.open(bancos.nomeAnexos, app::ParametrosConexaoHost());
+    for (db::Connection* c : {&dados, &anexos}) {
+        std::set<std::string> tabelas;
+        {
+            db::Statement fontes(*c, "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0");
+            fontes.open();
+            const std::regex enfileirar("VELTRAX_ENFILEIRAR\\('([A-Z_]+)'");
+            while (fontes.fetch()) {
+                const std::string fonte = fontes.field(0u).asText();
+                for (std::sregex_iterator i(fonte.begin(), fonte.end(), enfileirar), fim; i != fim; ++i)
+                    tabelas.insert((*i)[1]);
+            }
+        }
+        ASSERT_FALSE(tabelas.empty()) << c->databaseName();
+        for (const char* procedimento : {"VELTRAX_PREPARA_CARGA_INICIAL", "VELTRAX_ENVIA_TUDO"}) {
+            db::Statement s(*c, std::string("EXECUTE PROCEDURE ") + procedimento);
+            s.execute();
+        }
+        c->commitRetaining();
+        for (const std::string& tabela : tabelas) {
+            SCOPED_TRACE(tabela);
+            const std::int64_t linhas = contar(*c, "SELECT COUNT(*) FROM " + tabela);
+            EXPECT_GT(linhas, 0) << "the sample holds no row of this table";
+            const std::string entradas = " FROM VELTRAX_FILA WHERE ENVIADO = 'F' AND OPERACAO = 'I' AND TABELA = '" + tabela + "'";
+            EXPECT_EQ(contar(*c, "SELECT COUNT(*)" + entradas), linhas);
+            EXPECT_EQ(contar(*c, "SELECT COUNT(DISTINCT CHAVE)" + entradas), linhas);
+        }
+        // Nothing else is pending: entries left from before were dropped.
+        EXPECT_EQ(contar(*c, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO <> 'T' AND ENVIADO <> 'N' AND "
+                             "(OPERACAO <> 'I' OR ENVIADO <> 'F')"),
+                  0);
+    }
 }
 
 TEST(BancosHostGerador, TheSameSizeGivesTheSameData) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/ConexaoBancos.h"
+#include "app/DadosCorretora.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "sync/ExecutarSincronizacao.h"
@@ -167,6 +168,37 @@ TEST_F(CicloTest, AnErrorOfTheRunIsShownAndTheFinishFollows) {
     EXPECT_EQ(p.tela.LStatus, "Processo concluído.");
     EXPECT_TRUE(p.tela.JSBSincronizar.habilitado);
     EXPECT_EQ(p.tela.JSBSincronizar.caption, "Sincronizar");
+}
+
+// An initial load interrupted after its "CARGA" row (the program ended
+// during its run): the next worker run sends what is left and its finish
+// records the completion.
+TEST_F(CicloTest, AWorkerRunThatSendsTheRestOfAnInitialLoadRecordsItsCompletion) {
+    executar("UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = 'F'");
+    executar("UPDATE VELTRAX_FILA SET ENVIADO = 'T'");
+    executar("INSERT INTO VELTRAX_FILA (TABELA, CHAVE, ENVIADO, OPERACAO) VALUES ('FILIAIS', '1', 'F', 'I')");
+    executar("INSERT INTO VELTRAX_FILA (TABELA, CHAVE, ENVIADO, OPERACAO) VALUES ('FILIAIS', '2', 'F', 'I')");
+    executar("INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS) "
+             "SELECT 'CARGA', MAX(CODIGO), 0 FROM VELTRAX_FILA");
+    app::CarregarDadosCorretora(p);
+    ASSERT_EQ(p.tela.LCargaInicial, "Pendente");
+    criar({60000, 60000});
+    ciclo->JSBSincronizarClick();
+    ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado && !ciclo->TrabalhadorVivo(); }));
+    EXPECT_EQ(p.tela.LCargaInicial, "OK");
+    EXPECT_EQ(versoes(), (std::vector<std::string>{"CARGA", "SINC", "2.00", "CARGA_FIM"}));
+}
+
+TEST_F(CicloTest, NoWorkerRunStartsWhileAnInitialLoadIsUnderWay) {
+    criar({60000, 60000});
+    p.CargaInicialEmAndamento = true;
+    ciclo->JSBSincronizarClick();
+    EXPECT_FALSE(ciclo->TrabalhadorVivo());
+    EXPECT_TRUE(p.EnvioFinalizado);
+    p.CargaInicialEmAndamento = false;
+    ciclo->JSBSincronizarClick();
+    EXPECT_TRUE(ciclo->TrabalhadorVivo());
+    ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado && !ciclo->TrabalhadorVivo(); }));
 }
 
 // Start-up stopped half-way (the bookkeeping table is missing, so the

@@ -22,6 +22,7 @@
 #include "app/ConexaoBancos.h"
 #include "app/Inicio.h"
 #include "errorreport/AplicacaoProtegida.h"
+#include "initialload/CargaInicial.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "sync/CicloSincronizacao.h"
@@ -257,6 +258,70 @@ TEST_F(JanelaTest, ClosingIsRefusedWhileARunIsUnderWay) {
     EXPECT_EQ(dialogos.perguntas.size(), 2u);
     ASSERT_TRUE(Esperar([&] { return janela->LStatus->text() == "Processo interrompido."; }));
     EXPECT_TRUE(janela->close());
+}
+
+TEST_F(JanelaTest, TheInitialLoadButtonAsksFirstAndNoDoesNothing) {
+    tecla(janela.get(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(janela->btnEnviarTudo->isVisible());
+    dialogos.respostas = {false};
+    QTest::mouseClick(janela->btnEnviarTudo, Qt::LeftButton);
+    ASSERT_EQ(dialogos.perguntas.size(), 1u);
+    EXPECT_EQ(dialogos.perguntas[0].titulo, "Confirmação");
+    EXPECT_EQ(dialogos.perguntas[0].texto, cargainicial::kPerguntaConfirmacao);
+    EXPECT_EQ(dialogos.perguntas[0].icone, app::Icone::Pergunta);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->btnEnviarTudo->isVisible());
+    db::Statement q(p.IBDBanco, "SELECT COUNT(*) FROM VELTRAX_SINCRONIZACAO WHERE VERSAO = 'CARGA'");
+    q.open();
+    q.fetch();
+    EXPECT_EQ(q.field(0u).asInt64(), 0);
+}
+
+TEST_F(JanelaTest, ClosingIsRefusedWhileAnInitialLoadIsUnderWay) {
+    p.CargaInicialEmAndamento = true;
+    EXPECT_FALSE(janela->close());  // before the load's run: nothing to stop, no question
+    EXPECT_TRUE(dialogos.perguntas.empty());
+    p.MudarTela([](app::TelaPrincipal& t) { t.JSBSincronizar.caption = "Parar"; });
+    dialogos.respostas = {false};
+    EXPECT_FALSE(janela->close());  // during the load's run the operator may stop it
+    EXPECT_EQ(dialogos.perguntas.size(), 1u);
+    p.CargaInicialEmAndamento = false;
+    p.MudarTela([](app::TelaPrincipal& t) { t.JSBSincronizar.caption = "Sincronizar"; });
+    EXPECT_TRUE(janela->close());
+}
+
+// The reminder when the window opens while the initial load is not
+// complete: once, after the window is on the screen; none once complete.
+TEST(LembreteCargaInicial, ShownOnceWhilePendingAndNotOnceComplete) {
+    aplicacao();
+    testsupport::PastaProgramaTeste programa;
+    auto marcar = [&](const char* valor) {
+        db::Connection d;
+        d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+        d.executeImmediate(std::string("UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = '") + valor + "'");
+        d.commit();
+    };
+    auto abrir = [&](testsupport::DialogosGravados& dialogos) {
+        app::TFPrincipal p{programa.ambiente(dialogos)};
+        janela::JanelaPrincipal janela(p);
+        p.FormCreate({});
+        janela.show();
+        Esperar([&] { return !dialogos.mensagens.empty(); }, 1000);
+        QApplication::processEvents();
+        EXPECT_TRUE(janela.isVisible());
+    };
+    marcar("F");
+    testsupport::DialogosGravados pendente;
+    abrir(pendente);
+    ASSERT_EQ(pendente.mensagens.size(), 1u);
+    EXPECT_EQ(pendente.mensagens[0].titulo, "Atenção");
+    EXPECT_EQ(pendente.mensagens[0].texto, cargainicial::kMensagemPendente);
+    EXPECT_EQ(pendente.mensagens[0].icone, app::Icone::Informacao);
+
+    marcar("T");
+    testsupport::DialogosGravados concluida;
+    abrir(concluida);
+    EXPECT_TRUE(concluida.mensagens.empty());
 }
 
 TEST(Dialogos, RealBoxesCarryTheirTitleIconButtonsAndDefault) {

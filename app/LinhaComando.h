@@ -1,0 +1,22 @@
+#pragma once
+// What the command line asks of the program.
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Comando {
+    Janela,        // no argument (or an argument that is not an option): the window
+    Automatico,    // first argument "TALU" in any letter case: one run, no window
+    CargaInicial,  // first argument "--carga-inicial": the initial load without window or question
+    Ajuda,         // first argument "--help" or "-h"
+    Desconhecido,  // first argument another option (beginning with '-')
+};
+
+// Only the first argument counts, as for "TALU"; the rest are ignored.
+Comando AnalisarLinhaComando(const std::vector<std::string>& argumentos);
+
+// The text of "--help", lines ending in '\n'.
+extern const char* const kTextoAjuda;
+
+}  // namespace app
