@@ -18,6 +18,7 @@
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
+#include "support/EventosQt.h"
 #include "support/ProgramaTeste.h"
 #include "initialload/InstalacaoCarga.h"
 #include "sync/CicloSincronizacao.h"
@@ -31,13 +32,7 @@ using testsupport::ProcessoEncerrado;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-QCoreApplication* aplicacao() {
-    static int argc = 1;
-    static char nome[] = "initialload_tests";
-    static char* argv[] = {nome, nullptr};
-    static QCoreApplication a(argc, argv);
-    return &a;
-}
+QCoreApplication* aplicacao() { return testsupport::AplicacaoCore(); }
 
 struct Linha {
     std::string versao;
@@ -358,10 +353,8 @@ TEST_F(CargaInicialTest, ARunOfTheWorkerIsStoppedAndEndsBeforeTheLoadBegins) {
     {
         sincronizacao::CicloSincronizacao ciclo(p, {60000, 60000});
         ciclo.JSBSincronizarClick();
-        QElapsedTimer t;
-        t.start();
-        while (p.tela.LStatus.rfind("Gerando arquivo 5", 0) != 0 && !p.EnvioFinalizado && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        testsupport::EsperarComEventos(
+            [&] { return p.tela.LStatus.rfind("Gerando arquivo 5", 0) == 0 || p.EnvioFinalizado; });
         ASSERT_FALSE(p.EnvioFinalizado) << "the worker's run ended before the load was started";
         codigo = pressionar();
         EXPECT_FALSE(ciclo.TrabalhadorVivo());

@@ -13,6 +13,7 @@
 #include "app/ConexaoBancos.h"
 #include "app/DadosCorretora.h"
 #include "db/Statement.h"
+#include "support/EventosQt.h"
 #include "support/ProgramaTeste.h"
 #include "sync/ExecutarSincronizacao.h"
 
@@ -21,13 +22,9 @@ namespace {
 using sincronizacao::CicloSincronizacao;
 using sincronizacao::Intervalos;
 
-QCoreApplication* aplicacao() {
-    static int argc = 1;
-    static char nome[] = "sync_tests";
-    static char* argv[] = {nome, nullptr};
-    static QCoreApplication a(argc, argv);
-    return &a;
-}
+using testsupport::EsperarComEventos;
+
+QCoreApplication* aplicacao() { return testsupport::AplicacaoCore(); }
 
 // Records on which thread each question was asked.
 struct DialogosComThread : testsupport::DialogosGravados {
@@ -51,10 +48,7 @@ protected:
 
     // Processes events until `condicao` holds or `limiteMs` passes.
     bool esperar(const std::function<bool()>& condicao, int limiteMs = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (!condicao() && t.elapsed() < limiteMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return condicao();
+        return EsperarComEventos(condicao, limiteMs);
     }
 
     void executar(const std::string& sql) {
@@ -221,10 +215,7 @@ TEST(CicloSemInicializacao, ARunAskedForAfterAStartUpErrorWritesOneLineAndDoesNo
     {
         CicloSincronizacao ciclo(p, {60000, 60000});
         ciclo.JSBSincronizarClick();
-        QElapsedTimer t;
-        t.start();
-        while (ciclo.TrabalhadorVivo() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_FALSE(ciclo.TrabalhadorVivo());
+        ASSERT_TRUE(EsperarComEventos([&] { return !ciclo.TrabalhadorVivo(); }));
     }
     const auto logs = programa.arquivosLog();
     ASSERT_EQ(logs.size(), 1u);

@@ -24,6 +24,7 @@
 #include "errorreport/AplicacaoProtegida.h"
 #include "initialload/CargaInicial.h"
 #include "db/Statement.h"
+#include "support/EventosQt.h"
 #include "support/ProgramaTeste.h"
 #include "sync/CicloSincronizacao.h"
 #include "window/DialogosJanela.h"
@@ -46,10 +47,7 @@ QApplication* aplicacao() {
 }
 
 bool Esperar(const std::function<bool()>& condicao, int limiteMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condicao() && t.elapsed() < limiteMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condicao();
+    return testsupport::EsperarComEventos(condicao, limiteMs);
 }
 
 QColor CorDoTexto(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
