@@ -19,6 +19,7 @@
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
 #include "support/EventosQt.h"
+#include "support/FilaTeste.h"
 #include "support/ProgramaTeste.h"
 #include "initialload/InstalacaoCarga.h"
 #include "sync/CicloSincronizacao.h"
@@ -342,13 +343,7 @@ TEST_F(CargaInicialTest, WithTheDataSwitchOffOnlyAttachmentsArePreparedAndTheLoa
 // and the load begins only after it has ended (its bookkeeping rows come
 // before the load's).
 TEST_F(CargaInicialTest, ARunOfTheWorkerIsStoppedAndEndsBeforeTheLoadBegins) {
-    db::Statement bloco(p.IBDBanco,
-                        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
-                        "INSERT INTO VELTRAX_FILA (DATAHORA, TABELA, CHAVE, ENVIADO, OPERACAO) "
-                        "VALUES (CURRENT_TIMESTAMP, 'CLIENTES', '9;' || :I, 'F', 'D'); I = I + 1; END END",
-                        db::ParameterStyle::Positional);
-    bloco.execute();
-    p.IBDBanco.commitRetaining();
+    testsupport::FilaTeste::EnfileirarExclusoes(p.IBDBanco, 3000);
     std::optional<int> codigo;
     {
         sincronizacao::CicloSincronizacao ciclo(p, {60000, 60000});

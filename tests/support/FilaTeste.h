@@ -28,7 +28,8 @@ public:
                             const std::string& operacao = "I", const std::string& enviado = "F");
     // Queues n deletion entries of CLIENTES with keys "9;0" .. "9;n-1", in one
     // statement; returns the CODIGO of the first.
-    std::int32_t EnfileirarExclusoes(db::Connection& c, int n);
+    // Commits them (keeping the transaction); any connection will do.
+    static std::int32_t EnfileirarExclusoes(db::Connection& c, int n);
     // ENVIADO of an entry, and whether DATAHORA_ENVIO is set.
     std::pair<std::string, bool> Estado(db::Connection& c, std::int32_t codigo);
     void Executar(db::Connection& c, const std::string& sql);

@@ -14,6 +14,7 @@
 #include "app/DadosCorretora.h"
 #include "db/Statement.h"
 #include "support/EventosQt.h"
+#include "support/FilaTeste.h"
 #include "support/ProgramaTeste.h"
 #include "sync/ExecutarSincronizacao.h"
 
@@ -115,13 +116,7 @@ TEST_F(CicloTest, ThePeriodicTimerPressesAgainAfterARun) {
 
 TEST_F(CicloTest, AStopPressDisablesTheButtonUntilTheFinish) {
     // A long data queue, so that the stop arrives while it is processed.
-    db::Statement bloco(p.IBDBanco,
-                        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
-                        "INSERT INTO VELTRAX_FILA (DATAHORA, TABELA, CHAVE, ENVIADO, OPERACAO) "
-                        "VALUES (CURRENT_TIMESTAMP, 'CLIENTES', '9;' || :I, 'F', 'D'); I = I + 1; END END",
-                        db::ParameterStyle::Positional);
-    bloco.execute();
-    p.IBDBanco.commitRetaining();
+    testsupport::FilaTeste::EnfileirarExclusoes(p.IBDBanco, 3000);
     criar({60000, 60000});
     ciclo->JSBSincronizarClick();
     ASSERT_TRUE(esperar([&] { return p.tela.LStatus.rfind("Gerando arquivo 5", 0) == 0 || p.EnvioFinalizado; }));
