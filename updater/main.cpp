@@ -32,7 +32,10 @@ private:
 class AvisosNoTerminal : public atualizador::Avisos {
 public:
     void Mostrar(const std::string& texto) override {
-        std::fprintf(stderr, "%s\n", texto.c_str());
+        std::string linhas;
+        for (char c : texto)
+            if (c != '\r') linhas += c;
+        std::fprintf(stderr, "%s\n", linhas.c_str());
         std::fflush(stderr);
     }
 };
