@@ -14,7 +14,7 @@ struct Programa {
     fs::path arquivo = dir / ("VELTRAX_Teste_" + std::to_string(::getpid()));
 };
 
-TEST(ProcessoIntegrador, NamesAndFindsARunningProgram) {
+TEST(ProcessosDoAtualizador, NamesAndFindsARunningProgram) {
     Programa p;
     EXPECT_EQ(atualizador::ProcessoPorNome(p.arquivo.filename().string()), 0);
     EXPECT_EQ(atualizador::ProcessoDoPrograma(p.arquivo.string()), 0);
@@ -29,7 +29,7 @@ TEST(ProcessoIntegrador, NamesAndFindsARunningProgram) {
     EXPECT_EQ(atualizador::NomeDoProcesso(f.id()), "");
 }
 
-TEST(ProcessoIntegrador, EndsNothingButTheProgramItIsGiven) {
+TEST(ProcessosDoAtualizador, EndsNothingButTheProgramItIsGiven) {
     Programa p;
     Filho outro("/bin/sleep", {"60"});
     atualizador::EncerrarProcesso(outro.id(), 100, p.arquivo.string());
