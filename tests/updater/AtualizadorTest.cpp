@@ -1,0 +1,228 @@
+// The updater as a real process without a display, in a program folder with
+// a stand-in integrator (a copy of /bin/sleep at the program file's path).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "updater/Atualizacao.h"
+#include "updater/ProcessosTeste.h"
+
+namespace {
+
+using namespace testeatualizador;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+// A program folder holding the updater, the installed program file (a copy
+// of /bin/sleep, so that it can run) and a downloaded new version.
+class Instalacao {
+public:
+    Instalacao() {
+        fs::copy_file(VELTRAX_ATUALIZADOR_EXE, atualizador());
+        fs::copy_file("/bin/sleep", programa());
+        conteudoAntigo = readFile(programa());
+        writeFile(novo(), conteudoNovo);
+    }
+    fs::path atualizador() const { return dir / "VELTRAX_Atualizador"; }
+    fs::path programa() const { return dir / "VELTRAX_Integrador"; }
+    fs::path antigo() const { return dir / "VELTRAX_Integrador.old"; }
+    fs::path novo() const { return dir / "VELTRAX_IntegradorV2.10"; }
+    fs::path log() const { return dir / "Veltrax" / "logs" / "VELTRAX_Atualizador.log"; }
+
+    Saida Executar(const std::vector<std::string>& argumentos) const {
+        return ExecutarSemTela(atualizador(), argumentos);
+    }
+    std::vector<std::string> Argumentos(long id) const {
+        return {programa().string(), novo().string(), std::to_string(id)};
+    }
+
+    // The new version under the program file's name, nothing else left.
+    void EsperarAtualizado() const {
+        EXPECT_EQ(readFile(programa()), conteudoNovo);
+        EXPECT_FALSE(fs::exists(novo()));
+        EXPECT_FALSE(fs::exists(antigo()));
+    }
+    // Both files as they were, no ".old".
+    void EsperarIntocado() const {
+        EXPECT_EQ(readFile(programa()), conteudoAntigo);
+        EXPECT_EQ(readFile(novo()), conteudoNovo);
+        EXPECT_FALSE(fs::exists(antigo()));
+    }
+
+    testsupport::TempDir dir{"veltrax-atualizador"};
+    std::string conteudoAntigo;
+    const std::string conteudoNovo = "#!/bin/sh\necho nova versao\n";
+};
+
+// The message as printed: one line per line of the text.
+std::string Impresso(const std::string& mensagem) {
+    std::string s;
+    for (char c : mensagem)
+        if (c != '\r') s += c;
+    return s + "\n";
+}
+
+// The printed lines that open every error message, before the error's text.
+std::string InicioErro() {
+    std::string s = Impresso(atualizador::MensagemErroAtualizacao(""));
+    return s.substr(0, s.size() - 1);
+}
+
+TEST(Atualizador, NormalHandOffEndsTheIntegratorAndPutsTheNewVersionInPlace) {
+    Instalacao inst;
+    Filho integrador(inst.programa(), {"60"});
+    Saida s = inst.Executar(inst.Argumentos(integrador.id()));
+    EXPECT_EQ(s.codigo, 0) << s.erro;
+    EXPECT_EQ(s.erro, "");
+    EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
+    EXPECT_LT(s.duracao, 2000ms);  // it ended at once: no forced end
+    inst.EsperarAtualizado();
+    EXPECT_FALSE(fs::exists(inst.log()));
+}
+
+TEST(Atualizador, IntegratorThatIgnoresTheRequestIsEndedByForceAfterTheTimeOut) {
+    Instalacao inst;
+    Filho integrador(inst.programa(), {"60"}, /*ignorarSigterm=*/true);
+    Saida s = inst.Executar(inst.Argumentos(integrador.id()));
+    EXPECT_EQ(s.codigo, 0) << s.erro;
+    EXPECT_EQ(integrador.sinalDoFim(), SIGKILL);
+    EXPECT_GE(s.duracao, 2000ms);
+    inst.EsperarAtualizado();
+}
+
+TEST(Atualizador, WithoutProcessIdTheIntegratorIsFoundByItsProgramFile) {
+    Instalacao inst;
+    Filho integrador(inst.programa(), {"60"});
+    Saida s = inst.Executar({inst.programa().string(), inst.novo().string()});
+    EXPECT_EQ(s.codigo, 0) << s.erro;
+    EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
+    inst.EsperarAtualizado();
+}
+
+TEST(Atualizador, ProcessIdOfNoProcessGoesOnAtOnce) {
+    Instalacao inst;
+    pid_t livre;
+    {
+        Filho terminado("/bin/true", {});
+        ASSERT_EQ(terminado.sinalDoFim(5000ms), 0);
+        livre = terminado.id();
+    }
+    ASSERT_EQ(Executavel(livre), "");
+    Saida s = inst.Executar(inst.Argumentos(livre));
+    EXPECT_EQ(s.codigo, 0) << s.erro;
+    EXPECT_LT(s.duracao, 1500ms);
+    inst.EsperarAtualizado();
+}
+
+// The integrator has ended and its identifier now belongs to another
+// program: that program is not signalled, and the update goes on.
+TEST(Atualizador, ProcessIdHeldByAnotherProgramIsLeftAlone) {
+    Instalacao inst;
+    Filho outro("/bin/sleep", {"60"});
+    Saida s = inst.Executar(inst.Argumentos(outro.id()));
+    EXPECT_EQ(s.codigo, 0) << s.erro;
+    EXPECT_EQ(outro.sinalDoFim(200ms), std::nullopt) << "the other program was ended";
+    EXPECT_LT(s.duracao, 1500ms);
+    inst.EsperarAtualizado();
+}
+
+// Without the downloaded file's name nothing is waited for or touched; the
+// message is printed and kept in the log of the updater's folder.
+TEST(Atualizador, WithoutArgumentsReportsTheMissingNewFileAndTouchesNothing) {
+    struct Caso {
+        const char* nome;
+        bool comPrograma;
+    };
+    for (const Caso& caso : {Caso{"no arguments", false}, Caso{"empty second argument", true}}) {
+        SCOPED_TRACE(caso.nome);
+        Instalacao inst;
+        Filho integrador(inst.programa(), {"60"});
+        std::vector<std::string> args;
+        if (caso.comPrograma) args = {inst.programa().string(), "", std::to_string(integrador.id())};
+        Saida s = inst.Executar(args);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.erro, Impresso(atualizador::kMensagemSemArquivoNovo));
+        EXPECT_EQ(integrador.sinalDoFim(100ms), std::nullopt);
+        inst.EsperarIntocado();
+        std::string log = readFile(inst.log());
+        EXPECT_NE(log.find("Parâmetro 2 do atualizador não encontrado. Caso esta mensagem"), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
+TEST(Atualizador, MissingFileReportsItAndRenamesNothing) {
+    struct Caso {
+        const char* nome;
+        bool semNovo, semPrograma;
+    };
+    for (const Caso& caso : {Caso{"downloaded file missing", true, false}, Caso{"program file missing", false, true}}) {
+        SCOPED_TRACE(caso.nome);
+        Instalacao inst;
+        if (caso.semNovo) fs::remove(inst.novo());
+        if (caso.semPrograma) fs::remove(inst.programa());
+        Saida s = inst.Executar(inst.Argumentos(999999999));
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.erro, Impresso(atualizador::kMensagemArquivosAusentes));
+        EXPECT_EQ(fs::exists(inst.novo()), !caso.semNovo);
+        if (!caso.semPrograma) {
+            EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
+        }
+        EXPECT_EQ(fs::exists(inst.programa()), !caso.semPrograma);
+        EXPECT_FALSE(fs::exists(inst.antigo()));
+        EXPECT_NE(readFile(inst.log()).find("Programas a serem renomeados não foram localizados."), std::string::npos);
+    }
+}
+
+TEST(Atualizador, ProcessIdThatIsNotANumberStopsTheUpdate) {
+    Instalacao inst;
+    Filho integrador(inst.programa(), {"60"});
+    Saida s = inst.Executar({inst.programa().string(), inst.novo().string(), "12x"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.erro.rfind(InicioErro(), 0), 0u) << s.erro;
+    EXPECT_NE(s.erro.find("12x"), std::string::npos);
+    EXPECT_EQ(integrador.sinalDoFim(100ms), std::nullopt);
+    inst.EsperarIntocado();
+}
+
+// The program file cannot become ".old" (a folder holds that name): the
+// failure is reported and nothing has changed.
+TEST(Atualizador, FirstRenameThatFailsChangesNothing) {
+    Instalacao inst;
+    fs::create_directory(inst.antigo());
+    writeFile(inst.antigo() / "ocupado", "x");
+    Filho integrador(inst.programa(), {"60"});
+    Saida s = inst.Executar(inst.Argumentos(integrador.id()));
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.erro.rfind(InicioErro(), 0), 0u) << s.erro;
+    EXPECT_NE(s.erro.find(inst.programa().string()), std::string::npos) << s.erro;
+    EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
+    EXPECT_EQ(readFile(inst.novo()), inst.conteudoNovo);
+    EXPECT_TRUE(fs::is_directory(inst.antigo()));
+    EXPECT_EQ(readFile(inst.antigo() / "ocupado"), "x");
+}
+
+// The downloaded file lies on another file system, so it cannot be renamed
+// into the program folder: the old program goes back under its name.
+TEST(Atualizador, SecondRenameThatFailsPutsTheOldProgramBack) {
+    Instalacao inst;
+    struct stat a {}, b {};
+    if (::stat("/dev/shm", &b) != 0 || ::stat(inst.dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
+    fs::path novo = fs::path("/dev/shm") / ("veltrax-atualizador-novo-" + std::to_string(::getpid()));
+    writeFile(novo, inst.conteudoNovo);
+    Filho integrador(inst.programa(), {"60"});
+    Saida s = inst.Executar({inst.programa().string(), novo.string(), std::to_string(integrador.id())});
+    std::string novoDepois = fs::exists(novo) ? readFile(novo) : "";
+    fs::remove(novo);
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.erro.rfind(InicioErro(), 0), 0u) << s.erro;
+    EXPECT_NE(s.erro.find(novo.string()), std::string::npos) << s.erro;
+    EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
+    EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
+    EXPECT_FALSE(fs::exists(inst.antigo()));
+    EXPECT_EQ(novoDepois, inst.conteudoNovo);
+}
+
+}  // namespace

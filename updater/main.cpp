@@ -1,0 +1,57 @@
+// VELTRAX_Atualizador "<program file>" "<downloaded file>" "<integrator process id>"
+//
+// Started by the integrator when it has downloaded a new version of itself:
+// waits for the integrator to end, puts the new file in place of the program
+// file and ends. With a display it shows its window and its messages in
+// boxes; without one the messages go to standard error. Every message is also
+// a line of Veltrax/logs/VELTRAX_Atualizador.log in the program's folder.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Tela.h"
+#include "updater/Atualizacao.h"
+#include "updater/JanelaAtualizador.h"
+
+namespace {
+
+class AvisosEmCaixas : public atualizador::Avisos {
+public:
+    explicit AvisosEmCaixas(QWidget* janela) : janela_(janela) {}
+    void Mostrar(const std::string& texto) override {
+        QMessageBox::critical(janela_, QString::fromUtf8("Erro"), QString::fromStdString(texto));
+    }
+
+private:
+    QWidget* janela_;
+};
+
+class AvisosNoTerminal : public atualizador::Avisos {
+public:
+    void Mostrar(const std::string& texto) override {
+        std::string linhas;
+        for (char c : texto)
+            if (c != '\r') linhas += c;
+        std::fprintf(stderr, "%s\n", linhas.c_str());
+        std::fflush(stderr);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> argumentos(argv + 1, argv + argc);
+    if (!platform::telaDisponivel()) {
+        AvisosNoTerminal avisos;
+        return atualizador::Atualizar(argumentos, avisos);
+    }
+    QApplication aplicacao(argc, argv);
+    atualizador::JanelaAtualizador janela;
+    janela.show();
+    QApplication::processEvents();
+    AvisosEmCaixas avisos(&janela);
+    return atualizador::Atualizar(argumentos, avisos, [] { QApplication::processEvents(); });
+}
