@@ -1,0 +1,87 @@
+#include "update/ArquivoVersoes.h"
+
+#include <openssl/evp.h>
+
+#include <cctype>
+
+namespace atualizacao {
+namespace {
+
+bool aparavel(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; }
+
+std::string_view aparado(std::string_view s) {
+    while (!s.empty() && aparavel(s.front())) s.remove_prefix(1);
+    while (!s.empty() && aparavel(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+constexpr std::string_view kPrefixoSha256 = "sha256=";
+
+// The checksum published on a group's third line, or empty.
+std::string sha256Publicado(std::string_view linha) {
+    linha = aparado(linha);
+    if (linha.substr(0, kPrefixoSha256.size()) != kPrefixoSha256) return {};
+    std::string valor(aparado(linha.substr(kPrefixoSha256.size())));
+    for (char& c : valor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return valor.empty() ? std::string("-") : valor;  // "sha256=" alone matches nothing
+}
+
+std::string hexadecimal(const unsigned char* bytes, unsigned n) {
+    static const char kDigitos[] = "0123456789abcdef";
+    std::string r;
+    for (unsigned i = 0; i < n; ++i) {
+        r += kDigitos[bytes[i] >> 4];
+        r += kDigitos[bytes[i] & 0xF];
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<std::string> LinhasDoTexto(std::string_view texto) {
+    std::vector<std::string> linhas;
+    std::string atual;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c != '\r' && c != '\n') {
+            atual += c;
+            continue;
+        }
+        linhas.push_back(std::move(atual));
+        atual.clear();
+        if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    }
+    if (!atual.empty()) linhas.push_back(std::move(atual));
+    return linhas;
+}
+
+std::string ValorDaLinha(std::string_view linha) {
+    const auto igual = linha.find('=');
+    if (igual != std::string_view::npos) linha.remove_prefix(igual + 1);
+    return std::string(aparado(linha));
+}
+
+bool MaisNova(std::string_view a, std::string_view b) { return a.compare(b) > 0; }
+
+std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::string_view versaoPrograma,
+                                               std::string_view versaoHost) {
+    const std::vector<std::string> linhas = LinhasDoTexto(texto);
+    auto linha = [&](size_t i) { return i < linhas.size() ? std::string_view(linhas[i]) : std::string_view(); };
+    for (size_t i = 3;; i += 3) {
+        const std::string versao = ValorDaLinha(linha(i));
+        const std::string minima = ValorDaLinha(linha(i + 1));
+        if (versao.empty() || minima.empty()) return std::nullopt;
+        if (!MaisNova(versao, versaoPrograma) || MaisNova(minima, versaoHost)) continue;
+        return Atualizacao{versao, sha256Publicado(linha(i + 2))};
+    }
+}
+
+bool ConfereSha256(std::string_view conteudo, const std::string& publicado) {
+    if (publicado.empty()) return true;
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned tamanho = 0;
+    if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanho, EVP_sha256(), nullptr) != 1) return false;
+    return hexadecimal(resumo, tamanho) == publicado;
+}
+
+}  // namespace atualizacao
