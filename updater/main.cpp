@@ -14,7 +14,7 @@
 
 #include "platform/Tela.h"
 #include "updater/Atualizacao.h"
-#include "updater/JanelaAtualizador.h"
+#include "window/JanelaAtualizando.h"
 
 namespace {
 
@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
         return atualizador::Atualizar(argumentos, avisos);
     }
     QApplication aplicacao(argc, argv);
-    atualizador::JanelaAtualizador janela;
+    // The integrator's update notice, saying what this program does.
+    janela::JanelaAtualizando janela(QString::fromUtf8("Atualizando o integrador do VELTRAX... aguarde"));
+    janela.setWindowTitle(QString::fromUtf8("Atualização"));
     janela.show();
     QApplication::processEvents();
     AvisosEmCaixas avisos(&janela);

@@ -8,7 +8,7 @@
 
 namespace janela {
 
-JanelaAtualizando::JanelaAtualizando() {
+JanelaAtualizando::JanelaAtualizando(const QString& texto) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(450, 130);
     setAutoFillBackground(true);
@@ -16,10 +16,11 @@ JanelaAtualizando::JanelaAtualizando() {
     pal.setColor(QPalette::Window, kAzulBarra);
     pal.setColor(QPalette::WindowText, kBranco);
     setPalette(pal);
-    auto* texto = new QLabel(kTexto, this);
-    texto->setFont(Fonte(18, true));
-    texto->setPalette(pal);
-    texto->setGeometry(24, 0, 360, 130);
+    auto* rotulo = new QLabel(texto, this);
+    rotulo->setFont(Fonte(18, true));
+    rotulo->setPalette(pal);
+    rotulo->setWordWrap(true);
+    rotulo->setGeometry(24, 0, 360, 130);
     auto* indicador = new IndicadorOcupado(this, kBranco);
     indicador->setGeometry(390, 45, 40, 40);
 }
