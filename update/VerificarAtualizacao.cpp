@@ -1,0 +1,77 @@
+#include "update/VerificarAtualizacao.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "app/TFPrincipal.h"
+#include "update/ArquivoVersoes.h"
+#include "update/AtualizadorEmbutido.h"
+#include "update/Conexao.h"
+#include "update/EnderecoAtualizacoes.h"
+#include "update/GravarPrograma.h"
+
+namespace atualizacao {
+namespace {
+
+// The new version, checked against its published checksum, put beside the
+// program; then the transmitter goes (the new version fetches its own), the
+// updater is started and the program ends. Throws on any failure before the
+// end, with nothing of the program replaced.
+void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
+    const std::string bytes = p.IdHTTP.Get(UrlObjeto(ObjetoPrograma(nova.versao)));
+    if (!ConfereSha256(bytes, nova.sha256)) {
+        p.GravarLog("Atualização " + nova.versao + " descartada: o SHA-256 do programa baixado (" + Sha256Hex(bytes) +
+                    ") não é o publicado (" + nova.sha256 + ")");
+        throw std::runtime_error("SHA-256");
+    }
+    const std::string& pasta = p.ambiente().pastaPrograma;
+    GravarPrograma(pasta, NomeProgramaNovo(nova.versao), bytes);
+    std::error_code ec;
+    std::filesystem::remove(p.pastas.CaminhoSendQueue, ec);
+    p.ambiente().iniciarPrograma(
+        p.pastas.CaminhoAtualizador,
+        ArgumentosAtualizador(p.ambiente().caminhoExecutavel, pasta + NomeProgramaNovo(nova.versao), p.ambiente().idProcesso));
+    p.EncerrarAplicacao();
+}
+
+void Verificar(app::TFPrincipal& p) {
+    const std::string versoes = p.IdHTTP.Get(UrlObjeto(kObjetoVersoes));
+    const auto nova = EscolherAtualizacao(versoes, app::TFPrincipal::VersaoPrograma, p.GVersao);
+    if (!nova) return;
+    GravarPrograma(p.ambiente().pastaPrograma, app::kNomeAtualizador, BytesAtualizador());
+    if (!std::filesystem::exists(p.pastas.CaminhoAtualizador)) {
+        p.GravarLog(kLogSalvarAtualizador);
+        return;
+    }
+    if (!p.ModoAutomatico && !p.dialogos().Perguntar("Confirmação", kPerguntaAtualizar, app::Icone::Pergunta, false))
+        return;
+    std::unique_ptr<app::AvisoAtualizando> aviso;
+    if (!p.ModoAutomatico && p.criarAvisoAtualizando) aviso = p.criarAvisoAtualizando();
+    if (ConexaoUsaProxy(p)) ConfigurarProxy(p);
+    try {
+        InstalarNovaVersao(p, *nova);
+    } catch (const std::exception&) {
+        // The running version goes on; the next start tries again.
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ArgumentosAtualizador(const std::string& programa, const std::string& programaNovo,
+                                               long idProcesso) {
+    return {programa, programaNovo, std::to_string(idProcesso)};
+}
+
+void VerificarAtualizacao(app::TFPrincipal& p) {
+    if (!ExisteConexaoInternet(p)) return;
+    try {
+        Verificar(p);
+    } catch (const std::exception& e) {
+        p.GravarLog(kLogVerificarAtualizacao + std::string(e.what()));
+    }
+}
+
+}  // namespace atualizacao
