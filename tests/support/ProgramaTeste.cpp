@@ -98,8 +98,6 @@ IntegradorIniciado::IntegradorIniciado(const std::filesystem::path& pasta, const
         for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
         if (tela == Tela::Offscreen) ambiente.insert("QT_QPA_PLATFORM", "offscreen");
     }
-    for (const char* nome : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-        ambiente.remove(nome);
     ambiente.insert("VELTRAX_ATUALIZACAO_URL",
                     QString::fromStdString(bucket.empty() ? BucketAtualizacoesPadrao().endereco() : bucket));
     p_.setProcessEnvironment(ambiente);

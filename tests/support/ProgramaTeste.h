@@ -93,7 +93,8 @@ enum class Tela { Herdada, Nenhuma, Offscreen };
 
 // The update bucket that started integrators reach unless a test gives its
 // own: on loopback, in this test process, offering no newer version and the
-// local stand-in transmitter (InstalarTransmissorLocal).
+// local stand-in transmitter (InstalarTransmissorLocal). Every test program
+// names it in its environment before the first test (AmbienteTestes.cpp).
 ServidorHttp& BucketAtualizacoesPadrao();
 // The body of a versions file offering `grupos` (version, minimum, third
 // line) after the three header lines.
@@ -104,7 +105,7 @@ inline constexpr const char* kCaminhoSendQueue = "/integrador-atualizacoes/sendQ
 // The real integrator executable started as a process in `pasta` (linked
 // there first unless the folder has one), standard input from /dev/null; killed if it still runs when
 // the object goes away. Its update bucket is `bucket` (an address; empty:
-// BucketAtualizacoesPadrao()), and no proxy is named in its environment.
+// BucketAtualizacoesPadrao()).
 class IntegradorIniciado {
 public:
     IntegradorIniciado(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
