@@ -84,3 +84,25 @@ TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterAndTheNextStartRunsTh
 }
 
 }  // namespace
+
+namespace {
+
+// Without its transmitter the integrator cannot deliver anything: a failed
+// download ends the automatic start with exit code 0 and the reason in the
+// run log, before any run.
+TEST(AutoAtualizacao, AnAutomaticStartWhoseTransmitterCannotBeDownloadedEndsWithItsReason) {
+    testsupport::PastaProgramaTeste programa;
+    testsupport::ServidorHttp bucket;
+    bucket.Responder(kCaminhoSendQueue, {404, "", false});
+    IntegradorIniciado integrador(programa.pasta(), {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(integrador.terminar(120000), 0) << integrador.saida();
+    EXPECT_EQ(bucket.caminhos(), std::vector<std::string>{kCaminhoSendQueue});
+    const auto logs = programa.arquivosLog();
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = readFile(logs[0]);
+    EXPECT_NE(log.find(" - Problema ao baixar sendQueue.exe. Erro: HTTP/1.1 404 Not Found\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one entry only: " << log;
+    EXPECT_FALSE(fs::exists(programa.pasta() / "Veltrax" / "sendQueue"));
+}
+
+}  // namespace
