@@ -10,6 +10,7 @@
 
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
+#include "support/VariavelAmbiente.h"
 
 namespace {
 
@@ -103,6 +104,27 @@ TEST(AutoAtualizacao, AnAutomaticStartWhoseTransmitterCannotBeDownloadedEndsWith
     EXPECT_NE(log.find(" - Problema ao baixar sendQueue.exe. Erro: HTTP/1.1 404 Not Found\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one entry only: " << log;
     EXPECT_FALSE(fs::exists(programa.pasta() / "Veltrax" / "sendQueue"));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display nobody can answer the proxy prompts: each keeps its
+// pre-filled value at once (no proxy host), so the downloads go direct and
+// nothing waits on standard input.
+TEST(AutoAtualizacao, AProxyInTheEnvironmentWithoutADisplayWaitsForNobody) {
+    testsupport::PastaProgramaTeste programa;
+    testsupport::ServidorHttp bucket, proxy;
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=1", ""}}));
+    testsupport::VariavelAmbiente variavel("https_proxy", proxy.endereco());
+    IntegradorIniciado integrador(programa.pasta(), {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(integrador.terminar(120000), 0) << integrador.saida();
+    EXPECT_EQ(bucket.caminhos(), (std::vector<std::string>{kCaminhoSendQueue, kCaminhoVersoes}));
+    EXPECT_TRUE(proxy.pedidos().empty());
+    EXPECT_TRUE(fs::exists(programa.pasta() / "Veltrax" / "sendQueue"));
+    EXPECT_NE(integrador.erro().find("Sua rede utiliza proxy?"), std::string::npos) << integrador.erro();
 }
 
 }  // namespace
