@@ -86,10 +86,11 @@ void ClienteHttp::DefinirTemposLimite(std::chrono::milliseconds conexao, std::ch
     tempoSemDados_ = semDados;
 }
 
-std::string ClienteHttp::Get(const std::string& url) {
+// The request's settings: the same for every download but the address,
+// the time-out and the proxy, which may have changed since the last one.
+void ClienteHttp::Configurar(const std::string& url) {
     Sessao& s = *sessao_;
     CURL* c = s.curl;
-    s.Preparar(tempoSemDados_);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -115,6 +116,13 @@ std::string ClienteHttp::Get(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(proxy.porta));
     curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy.usuario.c_str());
     curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.senha.c_str());
+}
+
+std::string ClienteHttp::Get(const std::string& url) {
+    Sessao& s = *sessao_;
+    CURL* c = s.curl;
+    s.Preparar(tempoSemDados_);
+    Configurar(url);
     char erro[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
 

@@ -54,6 +54,8 @@ public:
     void DefinirTemposLimite(std::chrono::milliseconds conexao, std::chrono::milliseconds semDados);
 
 private:
+    void Configurar(const std::string& url);
+
     struct Sessao;
     std::unique_ptr<Sessao> sessao_;
     std::chrono::milliseconds tempoConexao_ = kTempoConexao;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
 
 #include "app/TFPrincipal.h"
@@ -16,24 +16,31 @@
 namespace atualizacao {
 namespace {
 
-// The new version, checked against its published checksum, put beside the
-// program; then the transmitter goes (the new version fetches its own), the
-// updater is started and the program ends. Throws on any failure before the
-// end, with nothing of the program replaced.
+// The new version's program file, or nothing when it is not the one whose
+// checksum was published (said in the run log).
+std::optional<std::string> BaixarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
+    std::string bytes = p.IdHTTP.Get(UrlObjeto(ObjetoPrograma(nova.versao)));
+    if (ConfereSha256(bytes, nova.sha256)) return bytes;
+    p.GravarLog("Atualização " + nova.versao + " descartada: o SHA-256 do programa baixado (" + Sha256Hex(bytes) +
+                ") não é o publicado (" + nova.sha256 + ")");
+    return std::nullopt;
+}
+
+// The new version put beside the program; then the transmitter goes (the
+// new version fetches its own), the updater is started and the program
+// ends. Returns (or throws) with nothing of the program replaced when the
+// new version cannot be had.
 void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
-    const std::string bytes = p.IdHTTP.Get(UrlObjeto(ObjetoPrograma(nova.versao)));
-    if (!ConfereSha256(bytes, nova.sha256)) {
-        p.GravarLog("Atualização " + nova.versao + " descartada: o SHA-256 do programa baixado (" + Sha256Hex(bytes) +
-                    ") não é o publicado (" + nova.sha256 + ")");
-        throw std::runtime_error("SHA-256");
-    }
+    const std::optional<std::string> bytes = BaixarNovaVersao(p, nova);
+    if (!bytes) return;
     const std::string& pasta = p.ambiente().pastaPrograma;
-    GravarPrograma(pasta, NomeProgramaNovo(nova.versao), bytes);
+    const std::string programaNovo = NomeProgramaNovo(nova.versao);
+    GravarPrograma(pasta, programaNovo, *bytes);
     std::error_code ec;
     std::filesystem::remove(p.pastas.CaminhoSendQueue, ec);
-    p.ambiente().iniciarPrograma(
-        p.pastas.CaminhoAtualizador,
-        ArgumentosAtualizador(p.ambiente().caminhoExecutavel, pasta + NomeProgramaNovo(nova.versao), p.ambiente().idProcesso));
+    p.ambiente().iniciarPrograma(p.pastas.CaminhoAtualizador,
+                                 ArgumentosAtualizador(p.ambiente().caminhoExecutavel, pasta + programaNovo,
+                                                       p.ambiente().idProcesso));
     p.EncerrarAplicacao();
 }
 
