@@ -134,7 +134,9 @@ TEST_F(ExecutarEAguardarTest, ProgramStartsDetachedFromThisProcess) {
                    "#!/bin/sh\n"
                    "{\n"
                    "  [ -e /proc/$$/fd/" + std::to_string(herdavel) + " ] && echo fd=herdado || echo fd=fechado\n"
-                   "  grep '^SigBlk:' /proc/$$/status\n"
+                   // Read by the shell itself: while it forks a command it
+                   // blocks every signal for a moment.
+                   "  while read -r k v; do [ \"$k\" = SigBlk: ] && printf 'SigBlk:\\t%s\\n' \"$v\"; done < /proc/$$/status\n"
                    "  set -- $(sed 's/^.*) //' /proc/$$/stat)\n"
                    "  [ \"$4\" = $$ ] && echo sessao=propria || echo sessao=herdada\n"
                    "} > '" + saida.string() + "'\n");
