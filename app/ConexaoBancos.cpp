@@ -73,7 +73,7 @@ void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db
         throw FalhaAberturaBancos("###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: " +
                                       CaminhoIni(pastaPrograma) + "\r" + "Caminho do banco: " + nomeBanco + "\r" +
                                       e.what(),
-                                  emUso(e));
+                                  nomeBanco, emUso(e));
     }
 
     std::string nomeAnexos;
@@ -85,7 +85,7 @@ void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db
         throw FalhaAberturaBancos(
             "###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.\rCaminho do banco: " + nomeAnexos + "\r" +
                 e.what(),
-            emUso(e));
+            nomeAnexos, emUso(e));
     }
 }
 

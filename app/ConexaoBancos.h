@@ -24,12 +24,16 @@ std::string CaminhoIni(const std::string& pastaPrograma);
 // (database name, the error's message), the parts separated by single CRs.
 class FalhaAberturaBancos : public std::runtime_error {
 public:
-    FalhaAberturaBancos(const std::string& texto, bool emUso) : std::runtime_error(texto), emUso_(emUso) {}
+    FalhaAberturaBancos(const std::string& texto, std::string nomeBanco, bool emUso)
+        : std::runtime_error(texto), nomeBanco_(std::move(nomeBanco)), emUso_(emUso) {}
+    // The name of the database that failed ("" when it was not known yet).
+    const std::string& nomeBanco() const { return nomeBanco_; }
     // The database file is held by another process's engine (see
     // db::heldByAnotherProcess): it may open once that process has ended.
     bool emUsoPorOutroProcesso() const { return emUso_; }
 
 private:
+    std::string nomeBanco_;
     bool emUso_;
 };
 

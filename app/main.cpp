@@ -17,6 +17,7 @@
 #include "platform/Processo.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
+#include "status/ComandoEstado.h"
 #include "sync/CicloSincronizacao.h"
 #include "window/DialogosJanela.h"
 #include "window/JanelaPrincipal.h"
@@ -60,10 +61,10 @@ int main(int argc, char** argv) {
     switch (app::AnalisarLinhaComando(argumentos)) {
         case app::Comando::Ajuda: std::fputs(app::kTextoAjuda, stdout); return 0;
         case app::Comando::Desconhecido:
-            std::fprintf(stderr, "Argumento desconhecido: %s\n", argumentos.front().c_str());
-            std::fputs(app::kTextoAjuda, stderr);
-            return 2;
+            app::MostrarArgumentoDesconhecido(argumentos.front());
+            return app::kCodigoArgumentoDesconhecido;
         case app::Comando::CargaInicial: CargaInicialSemJanela(argc, argv, argumentos);
+        case app::Comando::Estado: return estado::ComandoEstado(argumentos, platform::pastaPrograma());
         case app::Comando::Automatico:
         case app::Comando::Janela: break;
     }
