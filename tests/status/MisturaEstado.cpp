@@ -20,6 +20,7 @@ struct Entrada {
     const char* enviado;
 };
 
+// Both lists in CODIGO order (the last one is the highest).
 const Entrada kDados[] = {
     {80, "RAMOS", "2024-05-01 08:00:00", "N"},
     {90, "CLIENTES", "2024-05-09 10:00:00", "T"},
@@ -55,6 +56,8 @@ void substituirFila(db::Connection& c, const Entrada (&entradas)[N]) {
     c.executeImmediate(kSemFila);
     c.executeImmediate("DELETE FROM VELTRAX_FILA");
     for (const Entrada& e : entradas) c.executeImmediate(insercao(e));
+    // New entries (of a run, of a test) come after the mix.
+    c.executeImmediate("ALTER SEQUENCE GEN_VELTRAX_FILA RESTART WITH " + std::to_string(entradas[N - 1].codigo));
     c.commit();
 }
 
@@ -69,6 +72,7 @@ void substituirControle(db::Connection& dados) {
         dados.executeImmediate(
             std::string("INSERT INTO VELTRAX_SINCRONIZACAO (CODIGO, DATAHORA, VERSAO, REGISTROS, ANEXOS) VALUES ") +
             valores);
+    dados.executeImmediate("ALTER SEQUENCE GEN_VELTRAX_SINCRONIZACAO RESTART WITH 4");
     dados.commit();
 }
 
