@@ -5,22 +5,25 @@
 
 namespace estado {
 
+const char* const kSqlPendentesNoEstado = "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = :ENVIADO";
 const char* const kSqlDesistidasDesde = "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'N' AND DATAHORA >= :DESDE";
 
 namespace {
 
 constexpr auto kJanelaDesistidas = std::chrono::hours(24 * 7);
 
-// Every pending state in the filter's order, 0 where none is in it.
+// Every pending state in the queue's order, each counted on its own: an
+// equality the attachments queue's ENVIADO index answers, and no sort of
+// the pending entries as a grouping would need.
 std::vector<std::pair<std::string, std::int64_t>> pendentesPorEstado(const exportacao::FilaAlteracoes& fila) {
     std::vector<std::pair<std::string, std::int64_t>> r;
-    for (const auto& estado : fila.estadosPendentes) r.emplace_back(estado, 0);
-    db::Statement q(*fila.conexao, SqlPendentesPorEstado(fila));
-    q.open();
-    while (q.fetch()) {
-        const std::string estado = q.field(0u).asText();
-        for (auto& [e, quantidade] : r)
-            if (e == estado) quantidade = q.field(1u).asInt64();
+    db::Statement q(*fila.conexao, kSqlPendentesNoEstado);
+    for (const auto& estado : fila.estadosPendentes) {
+        q.set("ENVIADO", estado);
+        q.open();
+        q.fetch();
+        r.emplace_back(estado, q.field(0u).asInt64());
+        q.close();
     }
     return r;
 }
@@ -45,10 +48,6 @@ std::int64_t desistidas(const exportacao::FilaAlteracoes& fila, Instante agora) 
 }
 
 }  // namespace
-
-std::string SqlPendentesPorEstado(const exportacao::FilaAlteracoes& fila) {
-    return "SELECT ENVIADO, COUNT(*) FROM VELTRAX_FILA WHERE " + fila.filtro + " GROUP BY ENVIADO";
-}
 
 std::string SqlMaisAntigaPendente(const exportacao::FilaAlteracoes& fila) {
     return "SELECT FIRST 1 CODIGO, TABELA, DATAHORA FROM VELTRAX_FILA WHERE " + fila.filtro + " ORDER BY CODIGO";

@@ -244,7 +244,7 @@ TEST_F(LerEstadoTest, TheQueriesUseTheQueueIndexes) {
     const Caso casos[] = {
         {&dados, estado::SqlMaisAntigaPendente(exportacao::FilaDados(dados)), "ORDER PK_VELTRAX_FILA"},
         {&anexos, estado::SqlMaisAntigaPendente(exportacao::FilaAnexos(anexos)), "ORDER PK_WEB_FILA"},
-        {&anexos, estado::SqlPendentesPorEstado(exportacao::FilaAnexos(anexos)), "WEB_FILA_ENVIADO"},
+        {&anexos, estado::kSqlPendentesNoEstado, "WEB_FILA_ENVIADO"},
         {&anexos, estado::kSqlDesistidasDesde, "WEB_FILA_ENVIADO"},
     };
     for (const Caso& c : casos) {
