@@ -53,6 +53,13 @@ constexpr const char* kLogSemTela =
     cargainicial::ComandoCargaInicial(principal, argumentos);
 }
 
+// "--estado": it only reads, so Ctrl+C or SIGTERM ends it at once, also
+// while it waits on a server that does not answer.
+int EstadoSemJanela(const std::vector<std::string>& argumentos) {
+    platform::OuvinteEncerramento ouvinte([] { platform::encerrarProcesso(estado::kCodigoInterrompido); });
+    return estado::ComandoEstado(argumentos, platform::pastaPrograma());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +71,7 @@ int main(int argc, char** argv) {
             app::MostrarArgumentoDesconhecido(argumentos.front());
             return app::kCodigoArgumentoDesconhecido;
         case app::Comando::CargaInicial: CargaInicialSemJanela(argc, argv, argumentos);
-        case app::Comando::Estado: return estado::ComandoEstado(argumentos, platform::pastaPrograma());
+        case app::Comando::Estado: return EstadoSemJanela(argumentos);
         case app::Comando::Automatico:
         case app::Comando::Janela: break;
     }

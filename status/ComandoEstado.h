@@ -17,6 +17,7 @@ namespace estado {
 inline constexpr int kCodigoRelatorio = 0;         // the report was made
 inline constexpr int kCodigoFalhaBancos = 1;       // configuration or a database cannot be opened or read
 inline constexpr int kCodigoBancosEmUso = 3;       // another process's engine holds a database file
+inline constexpr int kCodigoInterrompido = 130;    // ended by Ctrl+C or SIGTERM (as a shell reports an interrupt)
 
 inline constexpr const char* kMensagemBancosEmUso =
     "Os bancos de dados estão em uso por outro processo: com o Firebird embutido, só um processo por vez "

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -231,6 +237,52 @@ TEST(ComandoEstado, ThroughTheServerItAnswersBesideARunUnderWay) {
     EXPECT_NE(texto.saida.find("guarda contra execução simultânea: recusaria uma sincronização agora"),
               std::string::npos)
         << texto.saida;
+}
+
+// A "server" on loopback that takes connections and never answers.
+class ServidorMudo {
+public:
+    ServidorMudo() {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || ::listen(escuta_, 4) != 0 ||
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+            ADD_FAILURE() << "no loopback socket";
+        porta_ = ntohs(endereco.sin_port);
+    }
+    ~ServidorMudo() {
+        if (conexao_ >= 0) ::close(conexao_);
+        ::close(escuta_);
+    }
+    int porta() const { return porta_; }
+    // Waits for the client's connection and takes it (without a word).
+    bool aceitar(int limiteMs) {
+        pollfd p{escuta_, POLLIN, 0};
+        if (::poll(&p, 1, limiteMs) != 1) return false;
+        conexao_ = ::accept(escuta_, nullptr, nullptr);
+        return conexao_ >= 0;
+    }
+
+private:
+    int escuta_ = -1, conexao_ = -1, porta_ = 0;
+};
+
+TEST(ComandoEstado, CtrlCOrSigtermEndsItWhileItWaitsOnAServerThatDoesNotAnswer) {
+    for (int sinal : {SIGINT, SIGTERM}) {
+        PastaProgramaTeste programa;
+        ServidorMudo servidor;
+        programa.escreverIni("[FMORV]\r\nBanco_DatabaseName=127.0.0.1/" + std::to_string(servidor.porta()) +
+                             ":/nenhum/dados.fdb\r\n");
+        testsupport::IntegradorIniciado p(programa.pasta(), {"--estado"}, testsupport::Tela::Nenhuma);
+        ASSERT_TRUE(servidor.aceitar(30000)) << "the report never attached";
+        ASSERT_TRUE(p.rodando()) << p.saida();
+        p.sinal(sinal);
+        EXPECT_EQ(p.terminar(5000), estado::kCodigoInterrompido) << sinal;
+        EXPECT_FALSE(p.rodando()) << "signal " << sinal << " did not end the report";
+    }
 }
 
 TEST(ComandoEstado, HelpListsItAndAnArgumentItDoesNotTakeIsNamed) {
