@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <exception>
+#include <filesystem>
 
 #include "app/ConexaoBancos.h"
 #include "app/DadosCorretora.h"
@@ -11,8 +12,13 @@
 #include "export/ArquivoDocumento.h"
 #include "initialload/CargaInicial.h"
 #include "initialload/VerificarCargaInicial.h"
+#include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
+#include "platform/Rede.h"
 #include "sync/ExecutarSincronizacao.h"
+#include "update/BaixarSendQueue.h"
+#include "update/Conexao.h"
+#include "update/VerificarAtualizacao.h"
 
 namespace app {
 
@@ -24,6 +30,13 @@ Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     a.informacaoSistema = [] { return platform::lerInformacaoSistema(); };
     a.encerrarProcesso = [](int codigo) { platform::encerrarProcesso(codigo); };
     a.dialogos = &dialogos;
+    a.existeConexaoInternet = [] { return atualizacao::ConexaoDestaMaquina(); };
+    a.conexaoUsaProxy = [] { return platform::conexaoUsaProxy(); };
+    // The updater outlives this process, which ends right after starting
+    // it: nobody waits for it, and init takes it over.
+    a.iniciarPrograma = [](const std::string& programa, const std::vector<std::string>& argumentos) {
+        platform::iniciarPrograma(programa, argumentos, "");
+    };
     return a;
 }
 
@@ -48,8 +61,10 @@ TFPrincipal::~TFPrincipal() {
 
 void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     ModoAutomatico = EhModoAutomatico(argumentos);
-    CriarPastasTrabalho();
+    // Named first: a failed download of the transmitter during the folder
+    // set-up must reach the log before the program ends.
     log.Inicializar(ambiente_.idProcesso);
+    CriarPastasTrabalho();
     AbrirBancos(*this);
     EnvioFinalizado = true;
     VerificarVersaoWindows(*this);
@@ -74,6 +89,7 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     });
     objetosTemporarios = std::make_unique<ObjetosTemporarios>([this](const std::string& m) { GravarLog(m); });
     CarregarDadosCorretora(*this);
+    atualizacao::VerificarAtualizacao(*this);
     // Automatic mode: one run on this thread; at its end it ends the program.
     if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
 }
@@ -145,6 +161,7 @@ void TFPrincipal::CriarPastasTrabalho() {
     CriarPastaSeNaoExiste(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaJson);
+    if (!std::filesystem::exists(pastas.CaminhoSendQueue)) atualizacao::BaixarSendQueue(*this);
     ExcluirArquivoSeExiste(pastas.CaminhoAtualizador);
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AvisoAtualizando.h"
 #include "app/Dialogos.h"
 #include "app/LogExecucao.h"
 #include "app/ObjetosTemporarios.h"
@@ -24,6 +25,7 @@
 #include "app/TelaPrincipal.h"
 #include "db/Connection.h"
 #include "db/StatementCache.h"
+#include "net/ClienteHttp.h"
 #include "platform/SistemaOperacional.h"
 
 namespace app {
@@ -45,6 +47,13 @@ struct Ambiente {
     // Ends the process with the given exit code; never returns.
     std::function<void(int)> encerrarProcesso;
     Dialogos* dialogos = nullptr;
+    // Whether downloads can be tried at all, and whether the network needs
+    // a proxy (see update/Conexao.h).
+    std::function<bool()> existeConexaoInternet;
+    std::function<bool()> conexaoUsaProxy;
+    // Starts a program that outlives this process (the updater); its result
+    // is not looked at.
+    std::function<void(const std::string& programa, const std::vector<std::string>& argumentos)> iniciarPrograma;
 };
 
 // The environment of this very process.
@@ -138,6 +147,13 @@ public:
     LogExecucao log;
     // Created at start-up, destroyed with the window.
     std::unique_ptr<ObjetosTemporarios> objetosTemporarios;
+
+    // The HTTP client of the downloads; its proxy settings last as long as
+    // the process.
+    rede::ClienteHttp IdHTTP;
+    // Creates the notice shown while a new version is downloaded; unset
+    // without a window.
+    CriarAvisoAtualizando criarAvisoAtualizando;
 
     // Prepared statements of the export, reused across entries and runs.
     // Cleared before the connections close.

@@ -19,6 +19,7 @@
 #include "platform/Tela.h"
 #include "status/ComandoEstado.h"
 #include "sync/CicloSincronizacao.h"
+#include "window/AvisoAtualizandoJanela.h"
 #include "window/DialogosJanela.h"
 #include "window/JanelaPrincipal.h"
 
@@ -97,7 +98,10 @@ int main(int argc, char** argv) {
     // Heard from here on, also during the automatic run inside start-up.
     platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
     std::unique_ptr<janela::JanelaPrincipal> janela;
-    if (comTela) janela = std::make_unique<janela::JanelaPrincipal>(principal);
+    if (comTela) {
+        janela = std::make_unique<janela::JanelaPrincipal>(principal);
+        principal.criarAvisoAtualizando = janela::CriarAvisoAtualizandoJanela();
+    }
 
     const bool iniciou = app::IniciarComRelatorio(principal, argumentos);
     // Automatic mode normally ends inside start-up, at the end of its run.

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "net/ClienteHttp.h"
+
 namespace anexos {
 
 namespace {
@@ -245,11 +247,6 @@ std::string Maiusculas(std::string texto) {
     return texto;
 }
 
-void IniciarCurlUmaVez() {
-    static std::once_flag flag;
-    std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // The reason phrase of a status line "HTTP/1.1 200 OK": what follows the
 // blank after the status code; "" when there is none.
 std::string FraseDeMotivo(const std::string& linhaStatus) {
@@ -341,7 +338,7 @@ void TS3Storage::DefinirTempoLimite(std::chrono::seconds tempo) { tempoLimite_ =
 void TS3Storage::DefinirRelogio(std::function<InstanteLocal()> relogio) { relogio_ = std::move(relogio); }
 
 void TS3Storage::NewHttpClient() {
-    IniciarCurlUmaVez();
+    rede::IniciarCurlUmaVez();
     http_.reset();
     http_ = std::make_unique<ClienteHttp>();
 }

@@ -10,7 +10,10 @@
 // integrator.
 //
 //   bench_sincronizacao [--tamanho N] [--rodadas R]
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ConexaoBancos.h"
@@ -219,6 +223,38 @@ double mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The update bucket the integrator asks at every start, on loopback: every
+// request gets a versions file offering nothing newer. Runs until the
+// benchmark ends.
+std::string BucketSemAtualizacao() {
+    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 || listen(escuta, 16) != 0 ||
+        getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+        std::perror("update bucket on loopback");
+        std::exit(1);
+    }
+    std::thread([escuta] {
+        const std::string corpo = "\r\n\r\n\r\nversao=2.00\r\nminima=0\r\n\r\n";
+        const std::string resposta = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(corpo.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + corpo;
+        for (;;) {
+            const int c = accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            char b[4096];
+            std::string pedido;
+            for (ssize_t n; pedido.find("\r\n\r\n") == std::string::npos && (n = recv(c, b, sizeof b, 0)) > 0;)
+                pedido.append(b, static_cast<size_t>(n));
+            (void)!send(c, resposta.data(), resposta.size(), MSG_NOSIGNAL);
+            close(c);
+        }
+    }).detach();
+    return "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+}
+
 // A program folder for the integrator over a fresh copy of the model's
 // databases, with a transmitter that runs `transmissor` in Veltrax/.
 fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const fs::path& integrador,
@@ -256,6 +292,7 @@ int main(int argc, char** argv) {
         d.executeImmediate("UPDATE CORRETORA SET ANEXOS_S3 = 'T' WHERE CHAVE = 1");
         d.commit();
     }
+    setenv("VELTRAX_ATUALIZACAO_URL", BucketSemAtualizacao().c_str(), 1);
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path integrador = fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador";
     const fs::path tamanhos = base / "tamanhos.txt";

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a whole file into a folder so that it appears complete under its
-// name or not at all, readable and writable by its owner only (0600).
+// name or not at all: a data file readable and writable by its owner only
+// (0600), a program file executable by everybody (0755).
 //
 // The file is written unnamed in the folder itself (on the folder's own file
 // system, whatever links or mounts lead there) and given its name once
@@ -22,12 +23,13 @@
 namespace platform {
 
 enum class Durabilidade { SemSincronizar, NoDisco };
+enum class Permissao { SoDono, Programa };
 
 // Writes `conteudo` as `pasta`/`nome`, replacing an existing file. `nome` is
 // a plain file name (the caller checks it). Returns 0, or the errno value of
 // the step that failed; nothing is left under the name or beside it then.
 int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
-                         Durabilidade durabilidade);
+                         Durabilidade durabilidade, Permissao permissao = Permissao::SoDono);
 
 // Removes from `pasta` the temporary files of writers that no longer run;
 // those of running processes, this one included, are left alone. Failures

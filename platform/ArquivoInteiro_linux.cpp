@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t kSoDono = 0600;
+constexpr mode_t kPrograma = 0755;
 
 // A descriptor closed on every path.
 class Descritor {
@@ -76,7 +78,7 @@ int nomear(int fd, int dir, const std::string& nome, std::string& temp) {
 }  // namespace
 
 int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
-                         Durabilidade durabilidade) {
+                         Durabilidade durabilidade, Permissao permissao) {
     const bool duravel = durabilidade == Durabilidade::NoDisco;
     Descritor dir(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir < 0) return errno;
@@ -93,6 +95,8 @@ int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std:
         if (!temp.empty()) ::unlinkat(dir, temp.c_str(), 0);
         return erro;
     };
+    // A program gets its modes whatever the umask says: it must run.
+    if (permissao == Permissao::Programa && ::fchmod(fd, kPrograma) != 0) return desistir(errno);
     if (int erro = escreverTudo(fd, conteudo)) return desistir(erro);
     if (duravel && ::fdatasync(fd) != 0) return desistir(errno);
     if (semNome) {

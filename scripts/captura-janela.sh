@@ -15,8 +15,9 @@ mkdir -p "$saida"
 "$raiz/build/hostdb/veltrax_hostdb_gerar" "$saida/banco" --tamanho 3000 \
   --programa "$raiz/build/app/VELTRAX_Integrador" --pasta-programa "$saida/programa" >/dev/null \
   || falhar "the demo databases could not be created" "Read the generator's message above."
-mkdir -p "$saida/programa/Veltrax"
-install -m 0755 "$raiz/scripts/sendQueue-local" "$saida/programa/Veltrax/sendQueue"
+bucket=$(bash "$raiz/scripts/start-bucket-atualizacoes.sh" "$saida/bucket") || exit 1
+bucket_pid=$(sed -n 2p <<<"$bucket")
+export VELTRAX_ATUALIZACAO_URL=$(sed -n 1p <<<"$bucket")
 s3=$(bash "$raiz/scripts/start-s3rver.sh" 4569) || exit 1
 export VELTRAX_S3_ENDPOINT=$(head -1 <<<"$s3")
 
@@ -28,7 +29,7 @@ xvfb=$!
 programa_pid=
 encerrar() {
   [ -n "$programa_pid" ] && kill "$programa_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  kill "$xvfb" "$bucket_pid" 2>/dev/null
 }
 trap encerrar EXIT
 export DISPLAY=":$tela"

@@ -16,10 +16,14 @@ echo "== Creating the demo host databases ($tamanho queue entries) and program f
   --programa "$raiz/build/app/VELTRAX_Integrador" --pasta-programa "$demo/programa" \
   || falhar "the demo databases could not be created" "Read the generator's message above."
 
-# The real transmitter ships documents to the cloud; the demo installs a local
-# stand-in that "delivers" them into Veltrax/entregues/.
-mkdir -p "$demo/programa/Veltrax"
-install -m 0755 "$raiz/scripts/sendQueue-local" "$demo/programa/Veltrax/sendQueue"
+# The update bucket is a local one: it offers no newer version, and its
+# transmitter is a local stand-in that "delivers" documents into
+# Veltrax/entregues/ (the real one ships them to the cloud). The integrator
+# downloads it at its first start, as on a new installation.
+bucket=$(bash "$raiz/scripts/start-bucket-atualizacoes.sh" "$demo/bucket") || exit 1
+{ read -r bucket_url; read -r bucket_pid; } <<<"$bucket"
+trap 'kill "$bucket_pid" 2>/dev/null || true' EXIT
+export VELTRAX_ATUALIZACAO_URL=$bucket_url
 
 # Attachments go to a local S3-compatible storage instead of Amazon S3.
 s3=$(bash "$raiz/scripts/start-s3rver.sh" 4569) || exit 1
@@ -32,6 +36,9 @@ codigo=0
 echo "exit code: $codigo"
 
 echo "== What happened"
+echo "requests to the local update bucket ($VELTRAX_ATUALIZACAO_URL):"
+sed -n 's/.*"\(GET [^ ]*\) HTTP[^"]*" \([0-9]*\).*/    \1 -> \2/p' "$demo/bucket.log"
+[ -x "$demo/programa/Veltrax/sendQueue" ] && echo "transmitter downloaded: Veltrax/sendQueue"
 bash "$raiz/scripts/relatorio-execucao.sh" "$demo/programa"
 echo "attachments stored in the local S3 storage ($dados): $(find "$dados" -name '*._S3rver_object' | wc -l)"
 find "$dados" -name '*._S3rver_object' | sort | sed -n 1,3p | sed "s|$dados/||; s|._S3rver_object||; s/^/    /"

@@ -76,12 +76,17 @@ std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::stri
     }
 }
 
-bool ConfereSha256(std::string_view conteudo, const std::string& publicado) {
-    if (publicado.empty()) return true;
+std::string Sha256Hex(std::string_view conteudo) {
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned tamanho = 0;
-    if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanho, EVP_sha256(), nullptr) != 1) return false;
-    return hexadecimal(resumo, tamanho) == publicado;
+    if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanho, EVP_sha256(), nullptr) != 1) return {};
+    return hexadecimal(resumo, tamanho);
+}
+
+bool ConfereSha256(std::string_view conteudo, const std::string& publicado) {
+    if (publicado.empty()) return true;
+    const std::string calculado = Sha256Hex(conteudo);
+    return !calculado.empty() && calculado == publicado;
 }
 
 }  // namespace atualizacao

@@ -38,6 +38,9 @@ bool MaisNova(std::string_view a, std::string_view b);
 std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::string_view versaoPrograma,
                                                std::string_view versaoHost);
 
+// The SHA-256 of `conteudo` in lower-case hexadecimal.
+std::string Sha256Hex(std::string_view conteudo);
+
 // Whether `conteudo` may be installed as the update: true when no checksum
 // is published, otherwise only when its SHA-256 is the published one.
 bool ConfereSha256(std::string_view conteudo, const std::string& publicado);

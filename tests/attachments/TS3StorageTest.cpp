@@ -1,6 +1,8 @@
 // Tests of the object-storage client: signature, request bytes on the wire,
 // reply handling, content types, region endpoints and the date form.
 #include "attachments/TS3Storage.h"
+#include "support/ServidorTlsNaoConfiavel.h"
+#include "support/VariavelAmbiente.h"
 
 #include <gtest/gtest.h>
 
@@ -42,24 +44,7 @@ const char* NomeResultado(ResultadoPut r) {
     return "?";
 }
 
-// Sets (or unsets, with nullopt) an environment variable for the life of the
-// object and puts the old value back afterwards.
-class VariavelAmbiente {
-public:
-    VariavelAmbiente(std::string nome, std::optional<std::string> valor) : nome_(std::move(nome)) {
-        if (const char* antigo = std::getenv(nome_.c_str())) antigo_ = antigo;
-        if (valor) setenv(nome_.c_str(), valor->c_str(), 1);
-        else unsetenv(nome_.c_str());
-    }
-    ~VariavelAmbiente() {
-        if (antigo_) setenv(nome_.c_str(), antigo_->c_str(), 1);
-        else unsetenv(nome_.c_str());
-    }
-
-private:
-    std::string nome_;
-    std::optional<std::string> antigo_;
-};
+using testsupport::VariavelAmbiente;
 
 // A one-connection HTTP server on loopback. It reads one request (headers and
 // the body announced by Content-Length), keeps its bytes, then answers as its
@@ -167,17 +152,6 @@ std::vector<std::string> Linhas(const std::string& cabecalhos) {
     return linhas;
 }
 
-// Runs a program to its end with its output discarded; its exit code, or -1
-// when it could not be started.
-int Executar(const QString& programa, const QStringList& argumentos) {
-    QProcess processo;
-    processo.setStandardOutputFile(QProcess::nullDevice());
-    processo.setStandardErrorFile(QProcess::nullDevice());
-    processo.start(programa, argumentos);
-    if (!processo.waitForStarted(-1) || !processo.waitForFinished(-1)) return -1;
-    return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
-}
-
 InstanteLocal Instante(year_month_day dia, hours h, minutes m, seconds s, int offsetMinutos) {
     return InstanteLocal{local_days{dia} + h + m + s, offsetMinutos};
 }
@@ -223,7 +197,7 @@ TEST(TS3StorageTest, PublishedSignatureExamples) {
 // The signature of an upload against botocore's HmacV1Auth, which builds its
 // own string to sign from the method, the URL and the headers.
 TEST(TS3StorageTest, SignatureAgreesWithBotocore) {
-    if (Executar("python3", {"-c", "import botocore.auth"}) != 0) {
+    if (testsupport::ExecutarComando("python3", {"-c", "import botocore.auth"}) != 0) {
         GTEST_SKIP() << "python3 with botocore is not installed";
     }
     static const char* const kScript = R"PY(
@@ -443,44 +417,12 @@ TEST(TS3StorageTest, TransportFailuresAreNotRefusals) {
 // The server's certificate is verified: a self-signed one ends the exchange
 // before any request is sent.
 TEST(TS3StorageTest, UntrustedCertificateIsNoAnswer) {
-    if (Executar("openssl", {"version"}) != 0) GTEST_SKIP() << "openssl command not installed";
-    const QString pasta = QString::fromStdString(testing::TempDir()) + "/veltrax-s3-tls-" +
-                          QString::number(QCoreApplication::applicationPid());
-    ASSERT_TRUE(QDir().mkpath(pasta));
-    ASSERT_EQ(Executar("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-                                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                                            pasta + "/chave.pem", "-out", pasta + "/cert.pem"}),
-              0);
-    int porta = 0;
-    {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
-        socklen_t tamanho = sizeof endereco;
-        getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-        porta = ntohs(endereco.sin_port);
-        close(s);
-    }
-    QProcess servidor;
-    servidor.setProcessChannelMode(QProcess::MergedChannels);
-    servidor.start("openssl", {"s_server", "-accept", "127.0.0.1:" + QString::number(porta), "-cert",
-                               pasta + "/cert.pem", "-key", pasta + "/chave.pem", "-www"});
-    ASSERT_TRUE(servidor.waitForStarted(-1));
-    QByteArray saida;
-    while (!saida.contains("ACCEPT")) {
-        ASSERT_TRUE(servidor.waitForReadyRead(-1)) << saida.toStdString();
-        saida += servidor.readAll();
-    }
-
-    VariavelAmbiente endpoint(TS3Storage::kVariavelEndpoint, "https://127.0.0.1:" + std::to_string(porta));
+    testsupport::ServidorTlsNaoConfiavel servidor;
+    if (!servidor.falha().empty()) GTEST_SKIP() << servidor.falha();
+    VariavelAmbiente endpoint(TS3Storage::kVariavelEndpoint, servidor.endereco());
     TS3Storage cliente("AKIAVELTRAXTESTE0001", "segredo");
     cliente.DefinirTempoLimite(5s);
     const RespostaPut resposta = cliente.PutObject("veltrax-anexos-dev", "1/A/x.txt", "conteudo", "us-east-1");
-    servidor.kill();
-    servidor.waitForFinished(-1);
-    QDir(pasta).removeRecursively();
 
     EXPECT_EQ(NomeResultado(resposta.resultado), std::string("SemResposta")) << resposta.motivo;
     EXPECT_NE(resposta.motivo.find("certificate"), std::string::npos) << resposta.motivo;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -70,6 +71,23 @@ TEST_F(ArquivoInteiro, WritesANewFileAndReplacesAnOldOneOwnerOnlyLeavingNothingE
         fs::remove_all(dir.path());
         fs::create_directories(dir.path());
     }
+}
+
+// A program replaced under a strict umask still runs: 0755 whatever the
+// umask or the old file's modes, and the new bytes are what runs.
+TEST_F(ArquivoInteiro, AProgramFileIsExecutableByEverybody) {
+    TempDir dir;
+    const std::string pasta = dir.path().string() + "/";
+    writeFile(dir / "programa", "antigo");
+    ::chmod((dir / "programa").c_str(), 0600);
+    const mode_t anterior = ::umask(077);
+    const int erro = platform::gravarArquivoInteiro(pasta, "programa", "#!/bin/sh\nexit 7\n", Durabilidade::NoDisco,
+                                                    platform::Permissao::Programa);
+    ::umask(anterior);
+    ASSERT_EQ(erro, 0);
+    EXPECT_EQ(Modo(dir / "programa"), 0755u);
+    EXPECT_EQ(WEXITSTATUS(std::system((dir / "programa").c_str())), 7);
+    EXPECT_EQ(Nomes(dir.path()), std::set<std::string>{"programa"});
 }
 
 TEST_F(ArquivoInteiro, AFolderLinkedToAnotherFileSystemWorksLikeAnyOther) {

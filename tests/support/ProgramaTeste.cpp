@@ -32,6 +32,10 @@ app::Ambiente PastaProgramaTeste::ambiente(DialogosGravados& dialogos, long idPr
     a.informacaoSistema = [sistema] { return sistema; };
     a.encerrarProcesso = [](int codigo) { throw ProcessoEncerrado{codigo}; };
     a.dialogos = &dialogos;
+    // No downloads unless a test asks for them (and serves them on loopback).
+    a.existeConexaoInternet = [] { return false; };
+    a.conexaoUsaProxy = [] { return false; };
+    a.iniciarPrograma = [](const std::string&, const std::vector<std::string>&) {};
     return a;
 }
 
@@ -41,6 +45,27 @@ std::vector<std::filesystem::path> PastaProgramaTeste::arquivosLog() const {
     for (const auto& e : std::filesystem::directory_iterator(pasta() / "Veltrax" / "logs", ec)) r.push_back(e.path());
     std::sort(r.begin(), r.end());
     return r;
+}
+
+std::string BytesTransmissorLocal() {
+    return readFile(std::filesystem::path(VELTRAX_SOURCE_DIR) / "scripts" / "sendQueue-local");
+}
+
+ServidorHttp& BucketAtualizacoesPadrao() {
+    // Lives until the process ends: integrators started by any test reach it.
+    static ServidorHttp* bucket = [] {
+        auto* s = new ServidorHttp;
+        s->Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=1.0", ""}}));
+        s->Servir(kCaminhoSendQueue, BytesTransmissorLocal());
+        return s;
+    }();
+    return *bucket;
+}
+
+std::string ArquivoVersoes(const std::vector<std::array<std::string, 3>>& grupos) {
+    std::string texto = "[VELTRAX Integrador]\r\nversoes publicadas\r\n\r\n";
+    for (const auto& g : grupos) texto += g[0] + "\r\n" + g[1] + "\r\n" + g[2] + "\r\n";
+    return texto;
 }
 
 void InstalarTransmissorLocal(const std::filesystem::path& pasta) {
@@ -63,14 +88,19 @@ std::filesystem::path InstalarExecutavel(const std::filesystem::path& pasta) {
 }
 
 IntegradorIniciado::IntegradorIniciado(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
-                                       Tela tela) {
-    std::filesystem::path exe = InstalarExecutavel(pasta);
+                                       Tela tela, const std::string& bucket) {
+    // A program file already there is kept: it may be a new version an
+    // update put in place.
+    std::filesystem::path exe = pasta / "VELTRAX_Integrador";
+    if (!std::filesystem::exists(exe)) InstalarExecutavel(pasta);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     if (tela != Tela::Herdada) {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
         if (tela == Tela::Offscreen) ambiente.insert("QT_QPA_PLATFORM", "offscreen");
-        p_.setProcessEnvironment(ambiente);
     }
+    ambiente.insert("VELTRAX_ATUALIZACAO_URL",
+                    QString::fromStdString(bucket.empty() ? BucketAtualizacoesPadrao().endereco() : bucket));
+    p_.setProcessEnvironment(ambiente);
     p_.setProgram(QString::fromStdString(exe.string()));
     QStringList args;
     for (const auto& a : argumentos) args << QString::fromStdString(a);

@@ -2,6 +2,7 @@
 // Program folders for start-up tests, and the integrator run as a real
 // process or driven in this process with a substitute environment.
 #include <QProcess>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/Dialogos.h"
 #include "app/TFPrincipal.h"
 #include "hostdb/BancosHost.h"
+#include "support/ServidorHttp.h"
 #include "support/TempDir.h"
 #include "support/TestDatabase.h"
 
@@ -43,6 +45,7 @@ public:
     std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                const std::string& textoInicial) override {
         prompts.push_back({titulo, pergunta, app::Icone::Pergunta});
+        preenchidos.push_back(textoInicial);
         if (textos.empty()) return textoInicial;
         std::string r = textos.front();
         textos.erase(textos.begin());
@@ -51,6 +54,7 @@ public:
     std::vector<Registro> mensagens;
     std::vector<Registro> perguntas;
     std::vector<Registro> prompts;
+    std::vector<std::string> preenchidos;  // the pre-filled text of each prompt
     std::vector<bool> respostas;
     std::vector<std::string> textos;
 };
@@ -87,13 +91,25 @@ struct ResultadoProcesso {
 // offscreen platform.
 enum class Tela { Herdada, Nenhuma, Offscreen };
 
+// The update bucket that started integrators reach unless a test gives its
+// own: on loopback, in this test process, offering no newer version and the
+// local stand-in transmitter (InstalarTransmissorLocal). Every test program
+// names it in its environment before the first test (AmbienteTestes.cpp).
+ServidorHttp& BucketAtualizacoesPadrao();
+// The body of a versions file offering `grupos` (version, minimum, third
+// line) after the three header lines.
+std::string ArquivoVersoes(const std::vector<std::array<std::string, 3>>& grupos);
+inline constexpr const char* kCaminhoVersoes = "/integrador-atualizacoes/veltrax_versoes.txt";
+inline constexpr const char* kCaminhoSendQueue = "/integrador-atualizacoes/sendQueueV2/sendQueue";
+
 // The real integrator executable started as a process in `pasta` (linked
-// there first), standard input from /dev/null; killed if it still runs when
-// the object goes away.
+// there first unless the folder has one), standard input from /dev/null; killed if it still runs when
+// the object goes away. Its update bucket is `bucket` (an address; empty:
+// BucketAtualizacoesPadrao()).
 class IntegradorIniciado {
 public:
     IntegradorIniciado(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
-                       Tela tela = Tela::Herdada);
+                       Tela tela = Tela::Herdada, const std::string& bucket = {});
     ~IntegradorIniciado();
     IntegradorIniciado(const IntegradorIniciado&) = delete;
     IntegradorIniciado& operator=(const IntegradorIniciado&) = delete;
@@ -122,6 +138,7 @@ ResultadoProcesso ExecutarIntegrador(const std::filesystem::path& pasta, const s
 
 // Installs the local stand-in transmitter as <pasta>/Veltrax/sendQueue: it
 // moves every document of the queue folder to Veltrax/entregues/.
+std::string BytesTransmissorLocal();
 void InstalarTransmissorLocal(const std::filesystem::path& pasta);
 
 // Copies (links) the built executable into `pasta`; returns its path there.

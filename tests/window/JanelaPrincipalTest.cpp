@@ -28,6 +28,7 @@
 #include "support/ProgramaTeste.h"
 #include "sync/CicloSincronizacao.h"
 #include "window/DialogosJanela.h"
+#include "window/AvisoAtualizandoJanela.h"
 #include "window/JanelaAtualizando.h"
 #include "window/IndicadorOcupado.h"
 
@@ -394,6 +395,20 @@ TEST(JanelaAtualizando, ABorderlessBlueNoticeOnTopWithItsTextAndTheBusyIndicator
     auto* indicador = aviso.findChild<janela::IndicadorOcupado*>();
     ASSERT_NE(indicador, nullptr);
     EXPECT_TRUE(indicador->isVisible());
+}
+
+// The notice of a download: on the screen, painted, as soon as it exists
+// (the download blocks the event loop), and gone with it.
+TEST(JanelaAtualizando, TheDownloadNoticeIsShownWhileItExists) {
+    aplicacao();
+    auto aviso = janela::CriarAvisoAtualizandoJanela()();
+    auto* janelaAviso = dynamic_cast<janela::AvisoAtualizandoJanela*>(aviso.get());
+    ASSERT_NE(janelaAviso, nullptr);
+    const janela::JanelaAtualizando& janela = janelaAviso->janela();
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(janela.findChild<QLabel*>()->text(), "Atualizando sistema... aguarde");
+    aviso.reset();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<janela::JanelaAtualizando*>(w));
 }
 
 TEST(IndicadorOcupado, TurnsOnlyWhileShown) {

@@ -1,0 +1,68 @@
+#pragma once
+// The program's HTTP client for downloads: GET into memory over HTTPS (the
+// server's certificate verified) or HTTP, through a proxy when one is set.
+//
+// One client lives as long as the process, so proxy settings entered once
+// stay in force for every later download, and cookies the server sets are
+// sent back. The environment's proxy variables are not used: only the
+// settings in `proxy`.
+//
+// Time-outs: a connection (TLS handshake included) not made within 30
+// seconds, or a transfer that receives nothing for 60 seconds, fails like
+// any other network error.
+//
+// Threads: one thread at a time.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace rede {
+
+struct ConfiguracaoProxy {
+    std::string servidor;  // empty: no proxy
+    std::int32_t porta = 0;
+    std::string usuario;
+    std::string senha;
+};
+
+// A download that failed: an answer other than 2xx (the text is its status
+// line, "HTTP/1.1 404 Not Found") or no answer (what went wrong).
+class ErroHttp : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ClienteHttp {
+public:
+    static constexpr std::chrono::seconds kTempoConexao{30};
+    static constexpr std::chrono::seconds kTempoSemDados{60};
+    static constexpr const char* kAceita = "text/html, */*";
+    static constexpr const char* kAgente = "Mozilla/3.0 (compatible; Indy Library)";
+
+    ClienteHttp();
+    ~ClienteHttp();
+    ClienteHttp(const ClienteHttp&) = delete;
+    ClienteHttp& operator=(const ClienteHttp&) = delete;
+
+    // The body of `url`. Throws ErroHttp. Redirections are not followed.
+    std::string Get(const std::string& url);
+
+    ConfiguracaoProxy proxy;
+
+    void DefinirTemposLimite(std::chrono::milliseconds conexao, std::chrono::milliseconds semDados);
+
+private:
+    void Configurar(const std::string& url);
+
+    struct Sessao;
+    std::unique_ptr<Sessao> sessao_;
+    std::chrono::milliseconds tempoConexao_ = kTempoConexao;
+    std::chrono::milliseconds tempoSemDados_ = kTempoSemDados;
+};
+
+// Starts libcurl's global state once per process (any thread).
+void IniciarCurlUmaVez();
+
+}  // namespace rede

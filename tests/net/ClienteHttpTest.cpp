@@ -1,0 +1,112 @@
+// The download client against real servers on loopback.
+#include "net/ClienteHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/ServidorHttp.h"
+#include "support/ServidorTlsNaoConfiavel.h"
+#include "support/VariavelAmbiente.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rede::ClienteHttp;
+using rede::ErroHttp;
+using testsupport::ServidorHttp;
+using testsupport::VariavelAmbiente;
+
+// The error text of a Get that must fail.
+std::string ErroDe(ClienteHttp& cliente, const std::string& url) {
+    try {
+        cliente.Get(url);
+    } catch (const ErroHttp& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "Get(" << url << ") did not fail";
+    return {};
+}
+
+TEST(ClienteHttp, GetsTheBodyWithTheRequestLinesAndSendsCookiesBack) {
+    ServidorHttp servidor;
+    std::string binario("MZ\0\x01\xff programa", 13);
+    servidor.Servir("/a/programa", binario);
+    ClienteHttp cliente;
+    EXPECT_EQ(cliente.Get(servidor.endereco() + "/a/programa"), binario);
+    EXPECT_EQ(cliente.Get(servidor.endereco() + "/a/programa"), binario);
+
+    const auto pedidos = servidor.pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[0].metodo, "GET");
+    EXPECT_EQ(pedidos[0].caminho, "/a/programa");
+    EXPECT_EQ(pedidos[0].cabecalhos.at("accept"), "text/html, */*");
+    EXPECT_EQ(pedidos[0].cabecalhos.at("user-agent"), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(pedidos[0].cabecalhos.count("cookie"), 0u);
+    EXPECT_EQ(pedidos[1].cabecalhos.at("cookie"), "sessao=veltrax-teste");
+}
+
+TEST(ClienteHttp, AnyAnswerButSuccessFailsWithItsStatusLine) {
+    ServidorHttp servidor;
+    servidor.Responder("/proibido", {403, "no", false});
+    servidor.Responder("/movido", {302, "", false});
+    servidor.Responder("/erro", {500, "", false});
+    ClienteHttp cliente;
+    EXPECT_EQ(ErroDe(cliente, servidor.endereco() + "/nada"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(ErroDe(cliente, servidor.endereco() + "/proibido"), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(ErroDe(cliente, servidor.endereco() + "/movido"), "HTTP/1.1 302 Found");  // not followed
+    EXPECT_EQ(ErroDe(cliente, servidor.endereco() + "/erro"), "HTTP/1.1 500 Internal Server Error");
+}
+
+TEST(ClienteHttp, NoServerAndAnUntrustedCertificateFailAsNetworkErrors) {
+    int porta = 0;
+    {
+        ServidorHttp fechado;
+        porta = fechado.porta();
+    }
+    ClienteHttp cliente;
+    EXPECT_NE(ErroDe(cliente, "http://127.0.0.1:" + std::to_string(porta) + "/x").find("onnect"), std::string::npos);
+
+    testsupport::ServidorTlsNaoConfiavel tls;
+    if (!tls.falha().empty()) GTEST_SKIP() << tls.falha();
+    EXPECT_NE(ErroDe(cliente, tls.endereco() + "/x").find("certificate"), std::string::npos);
+}
+
+// A server that accepts the request and then says nothing must not hold the
+// program: the download fails once nothing has arrived for the time limit.
+TEST(ClienteHttp, AServerThatGoesSilentFailsAfterTheTimeWithoutData) {
+    ServidorHttp servidor;
+    servidor.Responder("/calado", {200, "", true});
+    ClienteHttp cliente;
+    cliente.DefinirTemposLimite(2s, 2s);
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string erro = ErroDe(cliente, servidor.endereco() + "/calado");
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    EXPECT_NE(erro.find("Nenhum dado recebido"), std::string::npos) << erro;
+    EXPECT_GE(duracao, 2s);
+    EXPECT_LT(duracao, 10s);
+}
+
+// Only the client's own proxy settings count: a proxy named in the
+// environment is not used, the configured one is, with its credentials.
+TEST(ClienteHttp, UsesItsOwnProxySettingsAndNeverTheEnvironments) {
+    ServidorHttp destino, proxyAmbiente, proxy;
+    destino.Servir("/arquivo", "direto");
+    proxy.Servir(destino.endereco() + "/arquivo", "pelo proxy");
+    VariavelAmbiente http("http_proxy", proxyAmbiente.endereco());
+    VariavelAmbiente all("ALL_PROXY", proxyAmbiente.endereco());
+    VariavelAmbiente sem("no_proxy", std::nullopt);
+
+    ClienteHttp cliente;
+    EXPECT_EQ(cliente.Get(destino.endereco() + "/arquivo"), "direto");
+    cliente.proxy = {"127.0.0.1", proxy.porta(), "corretor", "s3nha"};
+    EXPECT_EQ(cliente.Get(destino.endereco() + "/arquivo"), "pelo proxy");
+
+    EXPECT_TRUE(proxyAmbiente.pedidos().empty());
+    EXPECT_EQ(destino.caminhos(), std::vector<std::string>{"/arquivo"});
+    ASSERT_EQ(proxy.pedidos().size(), 1u);
+    EXPECT_EQ(proxy.pedidos()[0].cabecalhos.at("proxy-authorization"), "Basic Y29ycmV0b3I6czNuaGE=");
+}
+
+}  // namespace

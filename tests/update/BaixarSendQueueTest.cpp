@@ -1,0 +1,134 @@
+// Fetching the missing transmitter during the working-folder set-up.
+#include "update/BaixarSendQueue.h"
+
+#include <gtest/gtest.h>
+
+#include "update/DownloadsTeste.h"
+#include "update/Conexao.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::kCaminhoSendQueue;
+using testsupport::readFile;
+using testsupport::ServidorHttp;
+using testsupport::writeFile;
+
+class BaixarSendQueue : public testsupport::DownloadsTeste {
+protected:
+    const std::string transmissor = std::string("\x7f" "ELF\0\0 transmissor\r\n\xff", 21);
+    void SetUp() override { bucket.Servir(kCaminhoSendQueue, transmissor); }
+    fs::path sendQueue() const { return arquivo("Veltrax/sendQueue"); }
+};
+
+TEST_F(BaixarSendQueue, APresentTransmitterIsLeftAloneWithoutARequest) {
+    fs::create_directories(arquivo("Veltrax"));
+    writeFile(sendQueue(), "antigo");
+    auto p = principal(true);
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_TRUE(bucket.pedidos().empty());
+    EXPECT_EQ(readFile(sendQueue()), "antigo");
+}
+
+TEST_F(BaixarSendQueue, AMissingTransmitterIsDownloadedByteForByteAndExecutable) {
+    auto p = principal(true);
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_EQ(bucket.caminhos(), std::vector<std::string>{kCaminhoSendQueue});
+    EXPECT_EQ(readFile(sendQueue()), transmissor);
+    EXPECT_EQ(testsupport::Modo(sendQueue()), 0755u);
+    EXPECT_EQ(log(), "");
+    EXPECT_TRUE(dialogos.mensagens.empty());
+}
+
+TEST_F(BaixarSendQueue, WithoutAConnectionNothingIsAskedLoggedOrShown) {
+    conectado = false;
+    auto p = principal(false);
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_TRUE(bucket.pedidos().empty());
+    EXPECT_FALSE(fs::exists(sendQueue()));
+    EXPECT_EQ(log(), "");
+    EXPECT_TRUE(dialogos.mensagens.empty());
+}
+
+// The integrator cannot deliver anything without it: it says why and ends.
+TEST_F(BaixarSendQueue, AFailedDownloadIsLoggedToldOutsideAutomaticModeAndEndsTheProgram) {
+    for (bool automatico : {true, false}) {
+        SCOPED_TRACE(automatico ? "automatic" : "interactive");
+        dialogos.mensagens.clear();
+        fs::remove_all(arquivo("Veltrax"));
+        bucket.Responder(kCaminhoSendQueue, {404, "", false});
+        auto p = principal(automatico);
+        EXPECT_EQ(executar([&] { p->CriarPastasTrabalho(); }), 0);
+        EXPECT_EQ(log(), std::string(kCarimbo) + "Problema ao baixar sendQueue.exe. Erro: HTTP/1.1 404 Not Found\r\n");
+        EXPECT_FALSE(fs::exists(sendQueue()));
+        if (automatico) {
+            EXPECT_TRUE(dialogos.mensagens.empty());
+        } else {
+            ASSERT_EQ(dialogos.mensagens.size(), 1u);
+            EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
+            EXPECT_EQ(dialogos.mensagens[0].texto, atualizacao::kMensagemBaixarSendQueue);
+            EXPECT_EQ(dialogos.mensagens[0].icone, app::Icone::Erro);
+        }
+    }
+}
+
+// The proxy prompts: the port is asked again until it is a whole number,
+// each time pre-filled with the text last entered; the download then goes
+// through that proxy, and later downloads of the process ask nothing more.
+TEST_F(BaixarSendQueue, TheProxyIsAskedOnceAndUsedForEveryLaterDownload) {
+    ServidorHttp proxy;
+    proxy.Servir(bucket.endereco() + kCaminhoSendQueue, "pelo proxy");
+    usaProxy = true;
+    dialogos.respostas = {true};
+    dialogos.textos = {"127.0.0.1", "80a", "", std::to_string(proxy.porta()), "corretor", "s3nha"};
+    auto p = principal(true);
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+
+    ASSERT_EQ(dialogos.perguntas.size(), 1u);
+    EXPECT_EQ(dialogos.perguntas[0].titulo, "Confirmação");
+    EXPECT_EQ(dialogos.perguntas[0].texto, atualizacao::kPerguntaProxy);
+    std::vector<std::string> prompts;
+    for (const auto& r : dialogos.prompts) {
+        EXPECT_EQ(r.titulo, "Configuração de Proxy");
+        prompts.push_back(r.texto);
+    }
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Proxy: HOST", "Proxy: Porta", "Proxy: Porta", "Proxy: Porta",
+                                                 "Proxy: Usuario", "Proxy: Senha"}));
+    EXPECT_EQ(dialogos.preenchidos, (std::vector<std::string>{"", "0", "80a", "", "", ""}));
+    EXPECT_EQ(readFile(sendQueue()), "pelo proxy");
+    EXPECT_TRUE(bucket.pedidos().empty());
+
+    fs::remove(sendQueue());
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_EQ(dialogos.perguntas.size(), 1u);
+    EXPECT_EQ(dialogos.prompts.size(), 6u);
+    EXPECT_EQ(proxy.pedidos().size(), 2u);
+}
+
+// Answering No downloads without a proxy, and the next download asks again.
+TEST_F(BaixarSendQueue, NoToTheProxyQuestionDownloadsDirectlyAndAsksAgainNextTime) {
+    usaProxy = true;
+    dialogos.respostas = {false, false};
+    auto p = principal(false);
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_EQ(readFile(sendQueue()), transmissor);
+    fs::remove(sendQueue());
+    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_EQ(dialogos.perguntas.size(), 2u);
+    EXPECT_TRUE(dialogos.prompts.empty());
+    EXPECT_EQ(bucket.pedidos().size(), 2u);
+}
+
+TEST(EhInteiro, ASignAndDecimalDigitsWithinThirtyTwoBits) {
+    struct Caso {
+        const char* texto;
+        bool inteiro;
+    } casos[] = {
+        {"8080", true},  {"-1", true},           {"0", true},           {"+80", true},         {"2147483647", true},
+        {"-2147483648", true}, {"2147483648", false}, {"80a", false},   {"", false},           {"-", false},
+        {"+", false},    {" 80", false},         {"80 ", false},        {"+-1", false},        {"0x50", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(atualizacao::EhInteiro(c.texto), c.inteiro) << "\"" << c.texto << "\"";
+}
+
+}  // namespace

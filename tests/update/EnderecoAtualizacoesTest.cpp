@@ -1,0 +1,51 @@
+// Where the downloads come from.
+#include "update/EnderecoAtualizacoes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "net/ClienteHttp.h"
+#include "support/VariavelAmbiente.h"
+
+namespace {
+
+using testsupport::VariavelAmbiente;
+
+TEST(EnderecoAtualizacoes, ObjectNamesOfThisPlatform) {
+    EXPECT_EQ(atualizacao::ObjetoSendQueue(), "integrador-atualizacoes/sendQueueV2/sendQueue");
+    EXPECT_EQ(atualizacao::ObjetoPrograma("2.01"), "integrador-atualizacoes/VELTRAX_IntegradorV2.01");
+    EXPECT_EQ(atualizacao::NomeProgramaNovo("2.01"), "VELTRAX_IntegradorV2.01");
+}
+
+// Programs come over HTTPS, or over plain HTTP only from this machine.
+TEST(EnderecoAtualizacoes, TheVariableReplacesTheBucketButNeverAllowsPlainHttpFromElsewhere) {
+    struct Caso {
+        std::optional<std::string> variavel;
+        std::string url;  // empty: refused
+    } casos[] = {
+        {std::nullopt, std::string(atualizacao::kEnderecoAtualizacoes) + "/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"", std::string(atualizacao::kEnderecoAtualizacoes) + "/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"http://127.0.0.1:8080/atualizacoes/", "http://127.0.0.1:8080/atualizacoes/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"http://localhost:8080", "http://localhost:8080/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"http://127.9.9.9", "http://127.9.9.9/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"http://[::1]:81/b", "http://[::1]:81/b/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"https://espelho.corretora.com.br/veltrax", "https://espelho.corretora.com.br/veltrax/integrador-atualizacoes/veltrax_versoes.txt"},
+        {"http://espelho.corretora.com.br/veltrax", ""},
+        {"http://127.0.0.1.espelho.com.br/veltrax", ""},
+        {"http://localhost.espelho.com.br", ""},
+        {"ftp://127.0.0.1/veltrax", ""},
+        {"espelho/veltrax", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.variavel.value_or("(not set)"));
+        VariavelAmbiente v(atualizacao::kVariavelEndereco, c.variavel);
+        if (c.url.empty()) {
+            EXPECT_THROW(atualizacao::UrlObjeto(atualizacao::kObjetoVersoes), rede::ErroHttp);
+        } else {
+            EXPECT_EQ(atualizacao::UrlObjeto(atualizacao::kObjetoVersoes), c.url);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "update/EnderecoAtualizacoes.h"
+
+#include <arpa/inet.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "app/PastasTrabalho.h"
+#include "net/ClienteHttp.h"
+
+namespace atualizacao {
+namespace {
+
+constexpr const char* kPastaBucket = "integrador-atualizacoes/";
+constexpr const char* kPrefixoPrograma = "VELTRAX_IntegradorV";
+
+bool ComecaCom(const std::string& texto, const char* prefixo) { return texto.rfind(prefixo, 0) == 0; }
+
+// The host of "scheme://host[:port]/path", lower case, brackets kept.
+std::string Host(const std::string& url) {
+    const auto inicio = url.find("://");
+    if (inicio == std::string::npos) return {};
+    std::string resto = url.substr(inicio + 3);
+    resto = resto.substr(0, resto.find_first_of("/?#"));
+    resto = resto.substr(resto.find('@') == std::string::npos ? 0 : resto.find('@') + 1);
+    if (!resto.empty() && resto.front() == '[') return resto.substr(0, resto.find(']') + 1);
+    std::string host = resto.substr(0, resto.find(':'));
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return host;
+}
+
+}  // namespace
+
+std::string ObjetoSendQueue() { return std::string(kPastaBucket) + "sendQueueV2/" + app::kNomeSendQueue; }
+
+std::string NomeProgramaNovo(const std::string& versao) { return kPrefixoPrograma + versao; }
+
+std::string ObjetoPrograma(const std::string& versao) { return kPastaBucket + NomeProgramaNovo(versao); }
+
+std::string EnderecoAtualizacoes() {
+    const char* valor = std::getenv(kVariavelEndereco);
+    std::string endereco = valor && *valor ? valor : kEnderecoAtualizacoes;
+    while (!endereco.empty() && endereco.back() == '/') endereco.pop_back();
+    return endereco;
+}
+
+bool EnderecoNaPropriaMaquina(const std::string& url) {
+    const std::string host = Host(url);
+    in_addr ipv4{};
+    if (::inet_pton(AF_INET, host.c_str(), &ipv4) == 1) return (ntohl(ipv4.s_addr) >> 24) == 127;
+    return host == "localhost" || host == "[::1]";
+}
+
+std::string UrlObjeto(const std::string& objeto) {
+    const std::string base = EnderecoAtualizacoes();
+    const bool seguro = ComecaCom(base, "https://") || (ComecaCom(base, "http://") && EnderecoNaPropriaMaquina(base));
+    if (!seguro)
+        throw rede::ErroHttp("Endereço de atualização recusado: " + base +
+                             " (programas só são baixados por https, ou por http desta mesma máquina)");
+    return base + "/" + objeto;
+}
+
+}  // namespace atualizacao
