@@ -36,6 +36,15 @@ std::string lerCaminhoAnexos(db::Connection& banco) {
     return caminho;
 }
 
+bool emUso(const std::exception& e) {
+    const auto* erroBanco = dynamic_cast<const db::DbError*>(&e);
+    return erroBanco && db::heldByAnotherProcess(*erroBanco);
+}
+
+void avisar(const std::function<void(const std::string&)>& aoNomear, const std::string& nome) {
+    if (aoNomear) aoNomear(nome);
+}
+
 }  // namespace
 
 db::ConnectParams ParametrosConexaoHost() {
@@ -53,31 +62,47 @@ std::string CaminhoIni(const std::string& pastaPrograma) {
     return std::filesystem::is_regular_file(caminho, ec) ? caminho : std::string();
 }
 
-void AbrirBancos(TFPrincipal& p) {
-    const std::string pastaPrograma = p.ambiente().pastaPrograma;
-    const std::string ini = CaminhoIni(pastaPrograma);
-    p.IBDBanco.close();
-    p.IBDAnexos.close();
-
+void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db::Connection& anexos,
+                     const db::ConnectParams& parametros, const AoNomearBancos& aoNomear) {
     std::string nomeBanco;
     try {
-        nomeBanco = LerValorIni(ini, "FMORV", "Banco_DatabaseName", "");
-        p.MudarTela([nomeBanco](TelaPrincipal& t) { t.LBanco = nomeBanco; });
-        p.IBDBanco.open(nomeBanco, ParametrosConexaoHost());
+        nomeBanco = LerValorIni(CaminhoIni(pastaPrograma), "FMORV", "Banco_DatabaseName", "");
+        avisar(aoNomear.dados, nomeBanco);
+        dados.open(nomeBanco, parametros);
     } catch (const std::exception& e) {
-        registrarEEncerrar(p, "###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: " +
-                                  CaminhoIni(pastaPrograma) + "\r" + "Caminho do banco: " + nomeBanco + "\r" +
-                                  e.what());
+        throw FalhaAberturaBancos("###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: " +
+                                      CaminhoIni(pastaPrograma) + "\r" + "Caminho do banco: " + nomeBanco + "\r" +
+                                      e.what(),
+                                  nomeBanco, emUso(e));
     }
 
     std::string nomeAnexos;
     try {
-        nomeAnexos = lerCaminhoAnexos(p.IBDBanco);
-        p.MudarTela([nomeAnexos](TelaPrincipal& t) { t.LBancoAnexos = nomeAnexos; });
-        p.IBDAnexos.open(nomeAnexos, ParametrosConexaoHost());
+        nomeAnexos = lerCaminhoAnexos(dados);
+        avisar(aoNomear.anexos, nomeAnexos);
+        anexos.open(nomeAnexos, parametros);
     } catch (const std::exception& e) {
-        registrarEEncerrar(p, "###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.\rCaminho do banco: " +
-                                  nomeAnexos + "\r" + e.what());
+        throw FalhaAberturaBancos(
+            "###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.\rCaminho do banco: " + nomeAnexos + "\r" +
+                e.what(),
+            nomeAnexos, emUso(e));
+    }
+}
+
+void AbrirBancos(TFPrincipal& p) {
+    p.IBDBanco.close();
+    p.IBDAnexos.close();
+    AoNomearBancos aoNomear;
+    aoNomear.dados = [&p](const std::string& nome) {
+        p.MudarTela([nome](TelaPrincipal& t) { t.LBanco = nome; });
+    };
+    aoNomear.anexos = [&p](const std::string& nome) {
+        p.MudarTela([nome](TelaPrincipal& t) { t.LBancoAnexos = nome; });
+    };
+    try {
+        AbrirBancosHost(p.ambiente().pastaPrograma, p.IBDBanco, p.IBDAnexos, ParametrosConexaoHost(), aoNomear);
+    } catch (const FalhaAberturaBancos& e) {
+        registrarEEncerrar(p, e.what());
     }
 }
 

@@ -2,6 +2,8 @@
 // Finding and opening the host system's two databases: the data database
 // named in the host's configuration file beside the program, and the
 // attachments database named in the data database's PARAMETROS row 1.
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "db/Connection.h"
@@ -15,6 +17,39 @@ db::ConnectParams ParametrosConexaoHost();
 
 // Program folder + "config/talu.ini" when that file exists, else "".
 std::string CaminhoIni(const std::string& pastaPrograma);
+
+// Why the host databases could not be opened. what() is the text of the run
+// log's entry: ERRO 1 for the data database (configuration file path,
+// database name, the error's message), ERRO 2 for the attachments database
+// (database name, the error's message), the parts separated by single CRs.
+class FalhaAberturaBancos : public std::runtime_error {
+public:
+    FalhaAberturaBancos(const std::string& texto, std::string nomeBanco, bool emUso)
+        : std::runtime_error(texto), nomeBanco_(std::move(nomeBanco)), emUso_(emUso) {}
+    // The name of the database that failed ("" when it was not known yet).
+    const std::string& nomeBanco() const { return nomeBanco_; }
+    // The database file is held by another process's engine (see
+    // db::heldByAnotherProcess): it may open once that process has ended.
+    bool emUsoPorOutroProcesso() const { return emUso_; }
+
+private:
+    std::string nomeBanco_;
+    bool emUso_;
+};
+
+// Learns each database's name as soon as it is known, before it is opened.
+struct AoNomearBancos {
+    std::function<void(const std::string&)> dados;
+    std::function<void(const std::string&)> anexos;
+};
+
+// Opens `dados` with the name the configuration file in `pastaPrograma`
+// gives, then reads the attachments database's name through it and opens
+// `anexos` with that name, both with `parametros`. Both must be closed. On
+// a failure throws FalhaAberturaBancos; `dados` stays open when only the
+// attachments database failed.
+void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db::Connection& anexos,
+                     const db::ConnectParams& parametros, const AoNomearBancos& aoNomear = {});
 
 // Opens both connections, showing their names in LBanco and LBancoAnexos.
 // On a failure writes ERRO 1 (data) or ERRO 2 (attachments) to the run log

@@ -74,12 +74,16 @@ bool SincronizacaoSuspeita(const std::string& versao, double horasDados, double 
     return versao == kVersaoRunEmAndamento && menor < kLimiteEnvioRecenteHoras;
 }
 
-bool VerificarSincronizacaoEmAndamento(TFPrincipal& principal) {
+bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos) {
     // Not caught: a lost data connection is the caller's to report.
-    const std::string versao = VersaoUltimaLinhaControle(principal.IBDBanco);
-    const double horasDados = HorasDesdeUltimoEnvio(principal.IBDBanco);
-    const double horasAnexos = HorasDesdeUltimoEnvio(principal.IBDAnexos);
-    if (!SincronizacaoSuspeita(versao, horasDados, horasAnexos)) return false;
+    const std::string versao = VersaoUltimaLinhaControle(dados);
+    const double horasDados = HorasDesdeUltimoEnvio(dados);
+    const double horasAnexos = HorasDesdeUltimoEnvio(anexos);
+    return SincronizacaoSuspeita(versao, horasDados, horasAnexos);
+}
+
+bool VerificarSincronizacaoEmAndamento(TFPrincipal& principal) {
+    if (!OutraSincronizacaoSuspeita(principal.IBDBanco, principal.IBDAnexos)) return false;
     if (principal.ModoAutomatico) return true;
     const bool continuar = principal.dialogos().Perguntar(kTituloPergunta, kTextoPergunta, Icone::Atencao, true);
     return !continuar;

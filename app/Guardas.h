@@ -7,6 +7,10 @@
 
 #include "platform/Processos.h"
 
+namespace db {
+class Connection;
+}
+
 namespace app {
 
 class TFPrincipal;
@@ -30,6 +34,13 @@ inline constexpr double kHorasSemResposta = 1.0;
 // "SINC" (a run started and has not written its end row) and the smaller of
 // the two hours since the last send is under kLimiteEnvioRecenteHoras.
 bool SincronizacaoSuspeita(const std::string& versao, double horasDados, double horasAnexos);
+
+// SincronizacaoSuspeita over what the databases say now: the last
+// bookkeeping row of `dados` and the hours since the most recent send in the
+// change queues of `dados` and `anexos` (by the database server's clock).
+// Reads only. Errors reading the bookkeeping row reach the caller; a failing
+// send-time query counts as kHorasSemResposta for its database.
+bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos);
 
 // True when the caller must not synchronise now. Reads the last bookkeeping
 // row of the data database and the hours since the most recent send in each

@@ -9,14 +9,21 @@ enum class Comando {
     Janela,        // no argument (or an argument that is not an option): the window
     Automatico,    // first argument "TALU" in any letter case: one run, no window
     CargaInicial,  // first argument "--carga-inicial": the initial load without window or question
+    Estado,        // first argument "--estado": the status report (its own arguments follow)
     Ajuda,         // first argument "--help" or "-h"
     Desconhecido,  // first argument another option (beginning with '-')
 };
 
-// Only the first argument counts, as for "TALU"; the rest are ignored.
+// Only the first argument counts, as for "TALU"; the rest are ignored
+// (except by the status report, which reads its own).
 Comando AnalisarLinhaComando(const std::vector<std::string>& argumentos);
 
 // The text of "--help", lines ending in '\n'.
 extern const char* const kTextoAjuda;
+
+// Exit code of a command line the program does not understand.
+inline constexpr int kCodigoArgumentoDesconhecido = 2;
+// Says on standard error which argument is not understood, then the help.
+void MostrarArgumentoDesconhecido(const std::string& argumento);
 
 }  // namespace app

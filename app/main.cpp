@@ -17,6 +17,7 @@
 #include "platform/Processo.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
+#include "status/ComandoEstado.h"
 #include "sync/CicloSincronizacao.h"
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/DialogosJanela.h"
@@ -53,6 +54,13 @@ constexpr const char* kLogSemTela =
     cargainicial::ComandoCargaInicial(principal, argumentos);
 }
 
+// "--estado": it only reads, so Ctrl+C or SIGTERM ends it at once, also
+// while it waits on a server that does not answer.
+int EstadoSemJanela(const std::vector<std::string>& argumentos) {
+    platform::OuvinteEncerramento ouvinte([] { platform::encerrarProcesso(estado::kCodigoInterrompido); });
+    return estado::ComandoEstado(argumentos, platform::pastaPrograma());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,10 +69,10 @@ int main(int argc, char** argv) {
     switch (app::AnalisarLinhaComando(argumentos)) {
         case app::Comando::Ajuda: std::fputs(app::kTextoAjuda, stdout); return 0;
         case app::Comando::Desconhecido:
-            std::fprintf(stderr, "Argumento desconhecido: %s\n", argumentos.front().c_str());
-            std::fputs(app::kTextoAjuda, stderr);
-            return 2;
+            app::MostrarArgumentoDesconhecido(argumentos.front());
+            return app::kCodigoArgumentoDesconhecido;
         case app::Comando::CargaInicial: CargaInicialSemJanela(argc, argv, argumentos);
+        case app::Comando::Estado: return EstadoSemJanela(argumentos);
         case app::Comando::Automatico:
         case app::Comando::Janela: break;
     }

@@ -27,15 +27,15 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, int pageSize) {
     });
 }
 
-// read-write, read committed with record versions, no wait.
-const std::vector<unsigned char>& transactionParameters() {
-    static const std::vector<unsigned char> tpb = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-        isc_tpb_nowait};
-    return tpb;
+// read-write (or read-only), read committed with record versions, no wait.
+std::vector<unsigned char> transactionParameters(bool readOnly) {
+    return {isc_tpb_version3, static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
+            isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 }
 
 }  // namespace
+
+bool heldByAnotherProcess(const DbError& error) { return error.hasCode(isc_already_opened); }
 
 Connection::~Connection() {
     try {
@@ -49,6 +49,7 @@ void Connection::open(const std::string& name, const ConnectParams& params) {
     close();
     name_ = name;
     dialect_ = params.dialect;
+    readOnly_ = params.readOnly;
     auto dpb = buildDpb(params, 0);
     Status st;
     attachment_.reset(st.call([&](auto* s) {
@@ -60,6 +61,7 @@ void Connection::create(const std::string& name, const ConnectParams& params, in
     close();
     name_ = name;
     dialect_ = params.dialect;
+    readOnly_ = params.readOnly;
     auto dpb = buildDpb(params, pageSize);
     Status st;
     attachment_.reset(st.call([&](auto* s) {
@@ -82,7 +84,7 @@ void Connection::requireOpen() const {
 Firebird::ITransaction* Connection::transaction() {
     requireOpen();
     if (!transaction_) {
-        const auto& tpb = transactionParameters();
+        const auto tpb = transactionParameters(readOnly_);
         Status st;
         transaction_.reset(st.call([&](auto* s) {
             return attachment_->startTransaction(s, static_cast<unsigned>(tpb.size()), tpb.data());

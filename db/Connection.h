@@ -4,10 +4,11 @@
 //
 // The database name is passed to the client exactly as configured: a local
 // path attaches through the embedded engine, "host:path" through a server.
-// The transaction is read-write, read_committed + rec_version + nowait
-// (a locked row fails at once), started on demand by the first statement and
-// kept open: writers end with commitRetaining(), so open cursors keep their
-// rows. close() commits an active transaction before detaching.
+// The transaction is read-write (or read-only when asked), read_committed +
+// rec_version + nowait (a locked row fails at once), started on demand by the
+// first statement and kept open: writers end with commitRetaining(), so open
+// cursors keep their rows. close() commits an active transaction before
+// detaching.
 //
 // Thread safety: none. A connection and its statements are used by one
 // thread at a time. Statements must be destroyed before their connection.
@@ -28,7 +29,16 @@ struct ConnectParams {
     // owner may do so). Off trades durability against a machine crash for
     // speed: for scratch and test databases only.
     std::optional<bool> forcedWrites;
+    // The connection's transaction only reads (isc_tpb_read): the engine
+    // itself refuses every change made through it.
+    bool readOnly = false;
 };
+
+// Whether an attachment failed because the database file is held by another
+// process's engine: without a server, an engine in SuperServer mode (the
+// embedded default) opens a database file for one process at a time, and
+// any other process is refused until that one detaches.
+bool heldByAnotherProcess(const DbError& error);
 
 class Connection {
 public:
@@ -68,6 +78,7 @@ private:
     FbRef<Firebird::IAttachment> attachment_;
     FbRef<Firebird::ITransaction> transaction_;
     int dialect_ = 3;
+    bool readOnly_ = false;
 };
 
 }  // namespace db

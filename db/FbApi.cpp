@@ -37,6 +37,15 @@ std::string statusText(Firebird::IStatus* status) {
     return isValidUtf8(text) ? text : decodeWin1252(text);
 }
 
+std::vector<long> statusCodes(Firebird::IStatus* status) {
+    std::vector<long> codes;
+    for (const intptr_t* v = status->getErrors(); *v != isc_arg_end;) {
+        if (v[0] == isc_arg_gds) codes.push_back(static_cast<long>(v[1]));
+        v += v[0] == isc_arg_cstring ? 3 : 2;  // a counted string has a length and a pointer
+    }
+    return codes;
+}
+
 Status::Status() : wrapper_(master()->getStatus()) {}
 
 Status::~Status() { wrapper_.dispose(); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/DbError.h"
 
@@ -37,6 +38,8 @@ private:
 
 // The client's complete message text for a failed status, UTF-8.
 std::string statusText(Firebird::IStatus* status);
+// The error codes (isc_arg_gds entries) of a failed status, in order.
+std::vector<long> statusCodes(Firebird::IStatus* status);
 
 // Owns one reference to a Firebird interface; release() (or dispose() for
 // disposable ones) on destruction.
@@ -91,8 +94,9 @@ public:
             return f(&wrapper_);
         } catch (const Firebird::FbException& e) {
             std::string text = statusText(e.getStatus());
+            std::vector<long> codes = statusCodes(e.getStatus());
             wrapper_.clearException();
-            throw DbError(text);
+            throw DbError(text, std::move(codes));
         }
     }
 

@@ -369,6 +369,14 @@ void Statement::close() {
 
 bool Statement::isOpen() const { return static_cast<bool>(impl_->cursor); }
 
+std::string Statement::plan() {
+    Status st;
+    const char* texto = st.call([&](auto* s) { return impl_->stmt->getPlan(s, false); });
+    std::string plano = texto ? texto : "";
+    while (!plano.empty() && (plano.front() == '\n' || plano.front() == ' ')) plano.erase(plano.begin());
+    return plano;
+}
+
 int Statement::columnIndex(std::string_view name) const {
     for (size_t i = 0; i < columns_.size(); ++i)
         if (equalsNoCase(columns_[i].name, name)) return static_cast<int>(i);

@@ -87,6 +87,9 @@ public:
     bool fetch();  // next row; false after the last
     void close();  // closes the cursor; the statement stays prepared
     bool isOpen() const;
+    // The engine's access plan, as it chose it when preparing: for example
+    // "PLAN (T ORDER PK_T)" for a walk along the primary key's index.
+    std::string plan();
 
     unsigned columnCount() const { return static_cast<unsigned>(columns_.size()); }
     const ColumnInfo& column(unsigned i) const { return columns_.at(i); }

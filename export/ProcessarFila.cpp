@@ -73,6 +73,19 @@ std::int32_t maiorCodigo(db::Connection& c) {
     return q.fetch() ? static_cast<std::int32_t>(q.field(0u).asInt64()) : 0;
 }
 
+// "ENVIADO = 'F'" for one state, "ENVIADO IN ('F','0')" for several.
+std::string filtroDosEstados(const std::vector<std::string>& estados) {
+    if (estados.size() == 1) return "ENVIADO = '" + estados.front() + "'";
+    std::string lista;
+    for (const auto& e : estados) lista += (lista.empty() ? "'" : ",'") + e + "'";
+    return "ENVIADO IN (" + lista + ")";
+}
+
+FilaAlteracoes fila(db::Connection& c, std::vector<std::string> estados, bool anexos) {
+    std::string filtro = filtroDosEstados(estados);
+    return {&c, std::move(estados), std::move(filtro), anexos};
+}
+
 }  // namespace
 
 EntradaFila EntradaDaLinha(db::Statement& cursor, const FilaAlteracoes& fila) {
@@ -86,10 +99,11 @@ EntradaFila EntradaDaLinha(db::Statement& cursor, const FilaAlteracoes& fila) {
     return e;
 }
 
-FilaAlteracoes FilaDados(db::Connection& banco) { return {&banco, "ENVIADO = 'F'", false}; }
+FilaAlteracoes FilaDados(db::Connection& banco) { return fila(banco, {"F"}, false); }
 
 FilaAlteracoes FilaAnexos(db::Connection& anexos) {
-    return {&anexos, "ENVIADO IN ('F','0','1','2','3','4','5')", true};
+    // Never tried, and the upload retries ("0" to "4"; "5" is accepted too).
+    return fila(anexos, {"F", "0", "1", "2", "3", "4", "5"}, true);
 }
 
 int TextoParaInteiro(const std::string& texto) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/Connection.h"
 #include "db/Statement.h"
@@ -16,10 +17,12 @@ namespace exportacao {
 // One of the two change-queue tables.
 struct FilaAlteracoes {
     db::Connection* conexao = nullptr;
-    std::string filtro;  // the pending entries
+    std::vector<std::string> estadosPendentes;  // the ENVIADO values of a pending entry
+    std::string filtro;   // the pending entries, as SQL over those states
     bool anexos = false;  // the attachments database's queue
 };
 
+// The one definition of a pending entry of each queue, for every reader.
 FilaAlteracoes FilaDados(db::Connection& banco);    // ENVIADO = 'F'
 FilaAlteracoes FilaAnexos(db::Connection& anexos);  // ENVIADO IN ('F','0','1','2','3','4','5')
 

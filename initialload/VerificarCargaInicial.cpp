@@ -7,6 +7,7 @@
 #include "app/DadosCorretora.h"
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
+#include "export/ProcessarFila.h"
 
 namespace cargainicial {
 namespace {
@@ -17,19 +18,11 @@ namespace {
 constexpr const char* kSqlCarga =
     "SELECT FIRST 1 S.REGISTROS, S.ANEXOS FROM VELTRAX_SINCRONIZACAO S WHERE S.VERSAO = 'CARGA' "
     "ORDER BY S.CODIGO DESC";
-constexpr const char* kSqlPendentesDados =
-    "SELECT COUNT(*) QTD FROM VELTRAX_FILA WHERE ENVIADO = 'F' AND CODIGO <= :MAXIMO";
-constexpr const char* kSqlPendentesAnexos =
-    "SELECT COUNT(*) QTD FROM VELTRAX_FILA WHERE ENVIADO IN ('F','0','1','2','3','4','5') AND CODIGO <= :MAXIMO";
 
-bool cargaJaRegistrada(db::Connection& banco) {
-    db::Statement corretora(banco, app::kSqlCorretora);
-    corretora.open();
-    return corretora.fetch() && corretora.field("VELTRAX_CARGA_INICIAL").asText() == "T";
-}
-
-std::int64_t pendentes(db::Connection& banco, const char* sql, std::int64_t maximo) {
-    db::Statement contagem(banco, sql);
+// The pending entries of `fila` at or below `maximo`.
+std::int64_t pendentes(const exportacao::FilaAlteracoes& fila, std::int64_t maximo) {
+    db::Statement contagem(*fila.conexao,
+                           "SELECT COUNT(*) QTD FROM VELTRAX_FILA WHERE " + fila.filtro + " AND CODIGO <= :MAXIMO");
     contagem.set("MAXIMO", maximo);
     contagem.open();
     contagem.fetch();
@@ -59,20 +52,32 @@ bool registrarConclusao(app::TFPrincipal& p, std::int64_t registros, std::int64_
 
 }  // namespace
 
-bool VerificarCargaInicial(app::TFPrincipal& p) {
-    if (cargaJaRegistrada(p.IBDBanco)) return true;
-    std::int64_t registros = 0, anexos = 0;
+bool CargaInicialRegistrada(db::Connection& dados) {
+    db::Statement corretora(dados, app::kSqlCorretora);
+    corretora.open();
+    return corretora.fetch() && corretora.field("VELTRAX_CARGA_INICIAL").asText() == "T";
+}
+
+std::optional<PendenciasCarga> LerPendenciasCarga(db::Connection& dados, db::Connection& anexos) {
+    PendenciasCarga p;
     {
-        db::Statement carga(p.IBDBanco, kSqlCarga);
+        db::Statement carga(dados, kSqlCarga);
         carga.open();
-        if (!carga.fetch()) return false;
+        if (!carga.fetch()) return std::nullopt;
         // An empty queue was recorded as 0; a missing value counts the same.
-        registros = carga.field(0u).asInt64();
-        anexos = carga.field(1u).asInt64();
+        p.maximoDados = carga.field(0u).asInt64();
+        p.maximoAnexos = carga.field(1u).asInt64();
     }
-    if (pendentes(p.IBDBanco, kSqlPendentesDados, registros) != 0) return false;
-    if (pendentes(p.IBDAnexos, kSqlPendentesAnexos, anexos) != 0) return false;
-    return registrarConclusao(p, registros, anexos);
+    p.pendentesDados = pendentes(exportacao::FilaDados(dados), p.maximoDados);
+    p.pendentesAnexos = pendentes(exportacao::FilaAnexos(anexos), p.maximoAnexos);
+    return p;
+}
+
+bool VerificarCargaInicial(app::TFPrincipal& p) {
+    if (CargaInicialRegistrada(p.IBDBanco)) return true;
+    const std::optional<PendenciasCarga> pendencias = LerPendenciasCarga(p.IBDBanco, p.IBDAnexos);
+    if (!pendencias || !pendencias->nenhuma()) return false;
+    return registrarConclusao(p, pendencias->maximoDados, pendencias->maximoAnexos);
 }
 
 }  // namespace cargainicial

@@ -1,11 +1,38 @@
 #pragma once
 // Whether the initial load is complete, recording its completion when it is
-// found complete now.
+// found complete now; and what a load still waits for, read without writing.
+#include <cstdint>
+#include <optional>
+
 namespace app {
 class TFPrincipal;
 }
+namespace db {
+class Connection;
+}
 
 namespace cargainicial {
+
+// What the latest initial load still waits for: the maxima of its "CARGA"
+// row (the highest CODIGO of each queue when it was prepared) and the
+// entries of each queue still pending at or below them.
+struct PendenciasCarga {
+    std::int64_t maximoDados = 0;
+    std::int64_t maximoAnexos = 0;
+    std::int64_t pendentesDados = 0;
+    std::int64_t pendentesAnexos = 0;
+    bool nenhuma() const { return pendentesDados == 0 && pendentesAnexos == 0; }
+};
+
+// Whether the broker's VELTRAX_CARGA_INICIAL is "T": the completion has been
+// recorded. Reads only; errors reach the caller.
+bool CargaInicialRegistrada(db::Connection& dados);
+
+// The latest "CARGA" row of `dados` with the entries still pending (the
+// queues' own pending filters) at or below its maxima in `dados` and
+// `anexos`; nothing when no initial load was ever prepared. Reads only;
+// errors reach the caller.
+std::optional<PendenciasCarga> LerPendenciasCarga(db::Connection& dados, db::Connection& anexos);
 
 // True when the broker's VELTRAX_CARGA_INICIAL is "T" already, or when no
 // entry that existed when the latest initial load was prepared (its "CARGA"

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_P(ConnectionTest, OpeningAMissingDatabaseCarriesTheClientsCompleteMessage) {
+TEST_P(ConnectionTest, OpeningAMissingDatabaseCarriesTheClientsCompleteMessageAndCodes) {
     std::string missing = testsupport::databaseName(GetParam(), dir.path() / "none.fdb");
     db::Connection c;
     try {
@@ -41,8 +41,29 @@ TEST_P(ConnectionTest, OpeningAMissingDatabaseCarriesTheClientsCompleteMessage) 
         // The later lines of the status vector are kept, not only the first.
         EXPECT_NE(text.find("\n-"), std::string::npos) << text;
         EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+        EXPECT_TRUE(e.hasCode(isc_io_error)) << text;
+        EXPECT_FALSE(db::heldByAnotherProcess(e)) << text;
     }
     EXPECT_FALSE(c.isOpen());
+}
+
+TEST_P(ConnectionTest, AReadOnlyConnectionReadsAndTheEngineRefusesItsWrites) {
+    db::ConnectParams p = testsupport::hostCredentials();
+    p.readOnly = true;
+    db::Connection leitor;
+    leitor.open(name, p);
+    EXPECT_EQ(count(leitor), 3);
+    for (const char* sql : {"INSERT INTO T VALUES (4, 'quatro')", "UPDATE T SET V = 'x'", "DELETE FROM T"}) {
+        try {
+            leitor.executeImmediate(sql);
+            ADD_FAILURE() << "a read-only transaction wrote: " << sql;
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.hasCode(isc_read_only_trans)) << sql << ": " << e.what();
+        }
+    }
+    leitor.close();
+    auto other = openAnother();
+    EXPECT_EQ(count(*other), 3);
 }
 
 TEST_P(ConnectionTest, ClosingCommitsTheActiveTransaction) {

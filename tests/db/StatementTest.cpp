@@ -207,6 +207,21 @@ TEST_P(StatementTest, AnUnknownParameterNameIsRefused) {
     EXPECT_THROW(sel.set("OUTRO", std::int64_t{1}), db::DbError);
 }
 
+TEST_P(StatementTest, ThePlanTellsAWalkAlongAnIndexFromAScan) {
+    struct Caso {
+        const char* sql;
+        const char* plano;
+    };
+    const Caso casos[] = {
+        {"SELECT FIRST 1 ID FROM TIPOS T WHERE T.C_INT = 1 ORDER BY T.ID", "PLAN (T ORDER RDB$PRIMARY"},
+        {"SELECT COUNT(*) FROM TIPOS T WHERE T.C_INT = 1", "PLAN (T NATURAL)"},
+    };
+    for (const Caso& c : casos) {
+        db::Statement q(*conn, c.sql);
+        EXPECT_EQ(q.plan().rfind(c.plano, 0), 0u) << c.sql << "\n" << q.plan();
+    }
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(StatementTest);
 
 }  // namespace

@@ -135,6 +135,11 @@ std::string IntegradorIniciado::saida() {
     return saida_ + erro_;
 }
 
+std::string IntegradorIniciado::saidaPadrao() {
+    saida();
+    return saida_;
+}
+
 std::string IntegradorIniciado::erro() {
     erro_ += p_.readAllStandardError().toStdString();
     return erro_;

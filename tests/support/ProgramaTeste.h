@@ -122,8 +122,9 @@ public:
     // Waits for the end: its exit code, or -1 when it did not end normally
     // within `limiteMs` (it still runs then).
     int terminar(int limiteMs);
-    std::string saida();  // standard output and error so far
-    std::string erro();   // standard error so far
+    std::string saida();        // standard output and error so far
+    std::string erro();         // standard error so far
+    std::string saidaPadrao();  // standard output so far
 
 private:
     QProcess p_;

@@ -1,0 +1,42 @@
+#pragma once
+// "--estado" and "--estado --json": the status report from the command line.
+// Run in the program folder's installation like any start (the same
+// configuration file, the same two databases, the same user), but read-only:
+// read-only transactions, no run log, no working folder created, no row,
+// document or file written, nothing sent over the network. No window and no
+// question, with or without a display.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "status/EstadoIntegrador.h"
+
+namespace estado {
+
+inline constexpr int kCodigoRelatorio = 0;         // the report was made
+inline constexpr int kCodigoFalhaBancos = 1;       // configuration or a database cannot be opened or read
+inline constexpr int kCodigoBancosEmUso = 3;       // another process's engine holds a database file
+inline constexpr int kCodigoInterrompido = 130;    // ended by Ctrl+C or SIGTERM (as a shell reports an interrupt)
+
+inline constexpr const char* kMensagemBancosEmUso =
+    "Os bancos de dados estão em uso por outro processo: com o Firebird embutido, só um processo por vez "
+    "abre o arquivo de um banco. Tente de novo quando o outro processo (uma sincronização, a janela do "
+    "Integrador) terminar.";
+
+enum class FormaEstado { Texto, Json };
+
+// {"--estado"}: text; {"--estado", "--json"}: JSON; anything else: nothing.
+std::optional<FormaEstado> FormaPedida(const std::vector<std::string>& argumentos);
+
+// Opens both databases read-only as start-up names them from `pastaPrograma`,
+// gathers the figures at the time `relogio` gives, and writes the report to
+// standard output. Returns the exit code: kCodigoRelatorio;
+// app::kCodigoArgumentoDesconhecido for arguments it does not take (after
+// saying so with the help); kCodigoFalhaBancos with the reason on standard
+// error (for an opening, the ERRO 1 or ERRO 2 text, one part a line);
+// kCodigoBancosEmUso with kMensagemBancosEmUso and the database's name.
+int ComandoEstado(const std::vector<std::string>& argumentos, const std::string& pastaPrograma,
+                  const std::function<Instante()>& relogio = [] { return std::chrono::system_clock::now(); });
+
+}  // namespace estado
