@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "net/ClienteHttp.h"
+#include "net/Curl.h"
 
 namespace anexos {
 
@@ -463,8 +463,8 @@ RespostaPut TS3Storage::PutObject(const std::string& bucket, const std::string& 
 
         CURL* c = http.curl;
         const long segundos = static_cast<long>(std::max<std::chrono::seconds::rep>(tempoLimite_.count(), 1));
+        rede::AplicarRegrasComuns(c);
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "PUT");
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, dados.data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(dados.size()));
@@ -472,12 +472,8 @@ RespostaPut TS3Storage::PutObject(const std::string& bucket, const std::string& 
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, http.cabecalhos);
         curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
         curl_easy_setopt(c, CURLOPT_PROXY, "");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, segundos);
         http.tempoLimite = std::chrono::seconds{segundos};
         http.ultimaAtividade = std::chrono::steady_clock::now();

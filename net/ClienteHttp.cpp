@@ -1,8 +1,6 @@
 #include "net/ClienteHttp.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "net/Curl.h"
 
 namespace rede {
 namespace {
@@ -13,11 +11,6 @@ std::string SemFimDeLinha(std::string linha) {
 }
 
 }  // namespace
-
-void IniciarCurlUmaVez() {
-    static std::once_flag flag;
-    std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The libcurl handle (kept between requests: its cookies and connections)
 // and what one request collects.
@@ -91,16 +84,12 @@ void ClienteHttp::DefinirTemposLimite(std::chrono::milliseconds conexao, std::ch
 void ClienteHttp::Configurar(const std::string& url) {
     Sessao& s = *sessao_;
     CURL* c = s.curl;
+    AplicarRegrasComuns(c);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, s.cabecalhos);
     curl_easy_setopt(c, CURLOPT_USERAGENT, kAgente);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookies kept in memory
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(tempoConexao_.count()));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Sessao::AoProgredir);

@@ -62,7 +62,4 @@ private:
     std::chrono::milliseconds tempoSemDados_ = kTempoSemDados;
 };
 
-// Starts libcurl's global state once per process (any thread).
-void IniciarCurlUmaVez();
-
 }  // namespace rede
