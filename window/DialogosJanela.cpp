@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace janela {
 namespace {
@@ -30,6 +31,9 @@ bool DialogosJanela::Perguntar(const std::string& titulo, const std::string& tex
                                bool padraoNao) {
     QMessageBox caixa(IconeQt(icone), QString::fromStdString(titulo), Texto(texto),
                       QMessageBox::Yes | QMessageBox::No);
+    // The operator reads Portuguese: the buttons say so too.
+    caixa.button(QMessageBox::Yes)->setText(QString::fromUtf8("&Sim"));
+    caixa.button(QMessageBox::No)->setText(QString::fromUtf8("&Não"));
     caixa.setDefaultButton(padraoNao ? QMessageBox::No : QMessageBox::Yes);
     caixa.setEscapeButton(QMessageBox::No);
     return caixa.exec() == QMessageBox::Yes;
@@ -37,10 +41,13 @@ bool DialogosJanela::Perguntar(const std::string& titulo, const std::string& tex
 
 std::string DialogosJanela::PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                            const std::string& textoInicial) {
-    bool ok = false;
-    QString texto = QInputDialog::getText(nullptr, QString::fromStdString(titulo), Texto(pergunta), QLineEdit::Normal,
-                                          QString::fromStdString(textoInicial), &ok);
-    return ok ? texto.toStdString() : textoInicial;
+    QInputDialog caixa;
+    caixa.setWindowTitle(QString::fromStdString(titulo));
+    caixa.setLabelText(Texto(pergunta));
+    caixa.setTextValue(QString::fromStdString(textoInicial));
+    caixa.setOkButtonText(QString::fromUtf8("OK"));
+    caixa.setCancelButtonText(QString::fromUtf8("Cancelar"));
+    return caixa.exec() == QDialog::Accepted ? caixa.textValue().toStdString() : textoInicial;
 }
 
 }  // namespace janela

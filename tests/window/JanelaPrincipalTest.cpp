@@ -331,6 +331,7 @@ TEST(Dialogos, RealBoxesCarryTheirTitleIconButtonsAndDefault) {
         QMessageBox::Icon icone = QMessageBox::NoIcon;
         QMessageBox::StandardButtons botoes;
         QMessageBox::StandardButton padrao = QMessageBox::NoButton;
+        QStringList nomes;  // the buttons' texts, in the box's order
     } visto;
     // Reads the box once it is open, then answers with `resposta`.
     auto responder = [&visto](QMessageBox::StandardButton resposta) {
@@ -338,7 +339,8 @@ TEST(Dialogos, RealBoxesCarryTheirTitleIconButtonsAndDefault) {
             auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(caixa, nullptr);
             visto = {caixa->windowTitle(), caixa->text(), caixa->icon(), caixa->standardButtons(),
-                     caixa->standardButton(caixa->defaultButton())};
+                     caixa->standardButton(caixa->defaultButton()), {}};
+            for (QAbstractButton* b : caixa->buttons()) visto.nomes << b->text();
             caixa->button(resposta)->click();
         });
     };
@@ -354,6 +356,8 @@ TEST(Dialogos, RealBoxesCarryTheirTitleIconButtonsAndDefault) {
     EXPECT_EQ(visto.icone, QMessageBox::Question);
     EXPECT_EQ(visto.botoes, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(visto.padrao, QMessageBox::No);
+    visto.nomes.sort();
+    EXPECT_EQ(visto.nomes, QStringList({"&Não", "&Sim"}));
     responder(QMessageBox::No);
     EXPECT_FALSE(caixas.Perguntar("Confirmação", "Parar?", app::Icone::Pergunta, false));
     EXPECT_EQ(visto.padrao, QMessageBox::Yes);
@@ -369,6 +373,8 @@ TEST(Dialogos, ThePromptGivesWhatWasTypedOrOnCancelThePrefilledText) {
             EXPECT_EQ(caixa->windowTitle(), "Proxy");
             EXPECT_EQ(caixa->labelText(), "Servidor:");
             EXPECT_EQ(caixa->textValue(), "proxy.local");
+            EXPECT_EQ(caixa->okButtonText(), "OK");
+            EXPECT_EQ(caixa->cancelButtonText(), "Cancelar");
             caixa->setTextValue(texto);
             ok ? caixa->accept() : caixa->reject();
         });
