@@ -51,14 +51,24 @@ struct Opcoes {
     int rodadas = 11;
 };
 
+// A mistaken command line gets the usage instead of a long run (--help: exit 0).
+[[noreturn]] void uso(const char* motivo) {
+    std::fprintf(motivo ? stderr : stdout, "%s%susage: bench_estado [--tamanho N] [--pasta DIR] [--servidor HOST] [--rodadas R]\n",
+                 motivo ? motivo : "", motivo ? "\n" : "");
+    std::exit(motivo ? 2 : 0);
+}
+
 Opcoes lerOpcoes(int argc, char** argv) {
     Opcoes o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string opcao = argv[i];
+        if (opcao == "--help" || opcao == "-h") uso(nullptr);
+        if (i + 1 >= argc) uso(("missing value of " + opcao).c_str());
         if (opcao == "--tamanho") o.tamanho = std::atoll(argv[i + 1]);
         else if (opcao == "--pasta") o.pasta = argv[i + 1];
         else if (opcao == "--servidor") o.servidor = argv[i + 1];
         else if (opcao == "--rodadas") o.rodadas = std::max(1, std::atoi(argv[i + 1]));
+        else uso(("unknown option " + opcao).c_str());
     }
     if (o.pasta.empty())
         o.pasta = (fs::temp_directory_path() / ("veltrax-bench-estado-" + std::to_string(o.tamanho))).string();

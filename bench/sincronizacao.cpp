@@ -275,10 +275,15 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4]);
     long long tamanho = 10000;
     int rodadas = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string o = argv[i];
+    for (int i = 1; i < argc; i += 2) {
+        const std::string o = argv[i];
+        const bool ajuda = o == "--help" || o == "-h";
+        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas")) {
+            std::fprintf(ajuda ? stdout : stderr, "usage: bench_sincronizacao [--tamanho N] [--rodadas R]\n");
+            return ajuda ? 0 : 2;
+        }
         if (o == "--tamanho") tamanho = std::atoll(argv[i + 1]);
-        else if (o == "--rodadas") rodadas = std::atoi(argv[i + 1]);
+        else rodadas = std::atoi(argv[i + 1]);
     }
     const fs::path base = fs::temp_directory_path() / ("veltrax-bench-sinc-" + std::to_string(tamanho));
     const fs::path modelo = base / "modelo";
