@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "app/TFPrincipal.h"
 #include "update/ArquivoVersoes.h"
