@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/ServidorHttp.h"
 #include "support/ServidorTlsNaoConfiavel.h"
@@ -85,6 +92,38 @@ TEST(ClienteHttp, AServerThatGoesSilentFailsAfterTheTimeWithoutData) {
     const auto duracao = std::chrono::steady_clock::now() - inicio;
     EXPECT_NE(erro.find("Nenhum dado recebido"), std::string::npos) << erro;
     EXPECT_GE(duracao, 2s);
+    EXPECT_LT(duracao, 10s);
+}
+
+// A server whose queue of connections is full drops new connection
+// attempts, as a network that swallows packets does: the connection fails
+// once the time for it has passed.
+TEST(ClienteHttp, AConnectionNotMadeInTimeFails) {
+    const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    ASSERT_EQ(::listen(escuta, 0), 0);
+    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    std::vector<int> enchimento;  // never accepted: they fill the queue
+    for (int i = 0; i < 3; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+        enchimento.push_back(c);
+    }
+    std::this_thread::sleep_for(200ms);
+
+    ClienteHttp cliente;
+    cliente.DefinirTemposLimite(1s, 60s);
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string erro = ErroDe(cliente, "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)) + "/x");
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    for (int c : enchimento) ::close(c);
+    ::close(escuta);
+    EXPECT_NE(erro.find("imeout"), std::string::npos) << erro;
+    EXPECT_GE(duracao, 900ms);
     EXPECT_LT(duracao, 10s);
 }
 
