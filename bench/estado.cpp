@@ -132,12 +132,17 @@ double processo(const std::string& exe, const std::vector<std::string>& args) {
     return ms;
 }
 
-double noProcesso(const hostdb::BancosHost& b, const std::string& pastaPrograma) {
+// Both databases opened as the status report opens them: read-only.
+void abrirSomenteLeitura(const hostdb::BancosHost& b, db::Connection& dados, db::Connection& anexos) {
     db::ConnectParams p = app::ParametrosConexaoHost();
     p.readOnly = true;
-    db::Connection dados, anexos;
     dados.open(b.nomeDados, p);
     anexos.open(b.nomeAnexos, p);
+}
+
+double noProcesso(const hostdb::BancosHost& b, const std::string& pastaPrograma) {
+    db::Connection dados, anexos;
+    abrirSomenteLeitura(b, dados, anexos);
     const auto t0 = Relogio::now();
     estado::LerEstado(dados, anexos, app::CalcularPastasTrabalho(pastaPrograma), std::chrono::system_clock::now());
     return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
@@ -145,11 +150,8 @@ double noProcesso(const hostdb::BancosHost& b, const std::string& pastaPrograma)
 
 // Where the gathering's time goes, one part at a time (milliseconds).
 void partes(const hostdb::BancosHost& b, const std::string& pastaPrograma) {
-    db::ConnectParams p = app::ParametrosConexaoHost();
-    p.readOnly = true;
     db::Connection dados, anexos;
-    dados.open(b.nomeDados, p);
-    anexos.open(b.nomeAnexos, p);
+    abrirSomenteLeitura(b, dados, anexos);
     const auto agora = std::chrono::system_clock::now();
     auto ms = [](auto&& parte) {
         const auto t0 = Relogio::now();
