@@ -33,13 +33,7 @@ constexpr const char* kLogSemTela =
 // Automatic mode without a display: nobody can see or close the window, and
 // a process left open would refuse every later start as a second copy.
 [[noreturn]] void EncerrarSemTela(app::TFPrincipal& principal, bool iniciou) {
-    if (iniciou) {
-        try {
-            principal.GravarLog(kLogSemTela);
-        } catch (const std::exception&) {
-            // The program ends all the same.
-        }
-    }
+    if (iniciou) principal.GravarLog(kLogSemTela);
     principal.EncerrarAplicacao();
 }
 

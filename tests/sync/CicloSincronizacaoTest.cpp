@@ -8,11 +8,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "app/ConexaoBancos.h"
 #include "app/DadosCorretora.h"
 #include "db/Statement.h"
+#include "errorreport/TratadorErros.h"
 #include "support/EventosQt.h"
 #include "support/FilaTeste.h"
 #include "support/ProgramaTeste.h"
@@ -188,6 +190,27 @@ TEST_F(CicloTest, NoWorkerRunStartsWhileAnInitialLoadIsUnderWay) {
     ciclo->JSBSincronizarClick();
     EXPECT_TRUE(ciclo->TrabalhadorVivo());
     ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado && !ciclo->TrabalhadorVivo(); }));
+}
+
+// The worker's run throws (the attachments database is lost under it): the
+// report is written, the run's end row too, and the status line says an
+// error ended the run (never "Processo concluído.").
+TEST_F(CicloTest, AnErrorInTheWorkersRunIsReportedAndItsEndRowWritten) {
+    relatorioerro::InstalarTratadorErros({programa.pastaComBarra(), "VELTRAX Integrador", "/opt/VELTRAX_Integrador"});
+    p.IBDAnexos.close();
+    criar({600000, 600000});
+    ciclo->JSBSincronizarClick();
+    ASSERT_TRUE(esperar([&] { return !ciclo->TrabalhadorVivo(); }));
+    relatorioerro::RemoverTratadorErros();
+    EXPECT_EQ(versoes(), (std::vector<std::string>{"SINC", "2.00"}));
+    std::vector<std::filesystem::path> relatorios;
+    for (const auto& e : std::filesystem::directory_iterator(programa.pasta() / "logs")) relatorios.push_back(e.path());
+    ASSERT_EQ(relatorios.size(), 1u);
+    EXPECT_EQ(p.tela.LStatus, sincronizacao::kStatusFalha);
+    const auto logs = programa.arquivosLog();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(testsupport::readFile(logs[0]).find(sincronizacao::kLogFalhaSincronizacao), std::string::npos);
+    EXPECT_EQ(dialogos.mensagens.size(), 1u);
 }
 
 // Start-up stopped half-way (the bookkeeping table is missing, so the
