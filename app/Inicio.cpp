@@ -6,23 +6,10 @@
 #include "errorreport/TratadorErros.h"
 
 namespace app {
-namespace {
-
-std::string mensagemDe(const std::exception_ptr& erro) {
-    try {
-        std::rethrow_exception(erro);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "erro desconhecido.";
-    }
-}
-
-}  // namespace
 
 std::string TextoFalhaInicio(const std::string& mensagem, const std::string& caminhoRelatorio) {
-    return "A inicialização do Integrador não foi concluída.\r\n" + mensagem + "\r\nRelatório de erro: " +
-           (caminhoRelatorio.empty() ? std::string("não gravado") : caminhoRelatorio);
+    return "A inicialização do Integrador não foi concluída.\r\n" + mensagem + "\r\n" +
+           relatorioerro::LinhaRelatorio(caminhoRelatorio);
 }
 
 bool IniciarComRelatorio(TFPrincipal& principal, const std::vector<std::string>& argumentos) {
@@ -33,7 +20,7 @@ bool IniciarComRelatorio(TFPrincipal& principal, const std::vector<std::string>&
         const std::exception_ptr erro = std::current_exception();
         const std::string relatorio = relatorioerro::TratarErroNaoTratado(erro);
         principal.MudarTela([](TelaPrincipal& t) { t.LStatus = kStatusInicioIncompleto; });
-        const std::string texto = TextoFalhaInicio(mensagemDe(erro), relatorio);
+        const std::string texto = TextoFalhaInicio(relatorioerro::MensagemDoErro(erro), relatorio);
         if (principal.SemJanela())
             principal.InformarMotivo(texto);
         else

@@ -68,6 +68,20 @@ std::string TratarErroNaoTratado(std::exception_ptr erro) noexcept {
     }
 }
 
+std::string MensagemDoErro(const std::exception_ptr& erro) {
+    try {
+        std::rethrow_exception(erro);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "erro desconhecido.";
+    }
+}
+
+std::string LinhaRelatorio(const std::string& caminho) {
+    return "Relatório de erro: " + (caminho.empty() ? std::string("não gravado") : caminho);
+}
+
 void RemoverTratadorErros() { gTratador.reset(); }
 
 }  // namespace relatorioerro

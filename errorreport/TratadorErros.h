@@ -33,6 +33,14 @@ void InstalarTratadorErros(DadosPrograma programa, Relogio relogio = {});
 // full path, "" when none was written.
 std::string TratarErroNaoTratado(std::exception_ptr erro) noexcept;
 
+// The error's message for the operator: what() of a std::exception,
+// "erro desconhecido." for anything else.
+std::string MensagemDoErro(const std::exception_ptr& erro);
+
+// The line that points the operator to a report: "Relatório de erro: " and
+// the path TratarErroNaoTratado gave ("não gravado" when it gave none).
+std::string LinhaRelatorio(const std::string& caminho);
+
 // Forgets the settings; called at program end.
 void RemoverTratadorErros();
 

@@ -63,24 +63,14 @@ void limpar(app::TFPrincipal& p) {
     if (p.objetosTemporarios) p.objetosTemporarios->LiberarObjetosTemporarios();
 }
 
-std::string mensagemDe(const std::exception_ptr& erro) {
-    try {
-        std::rethrow_exception(erro);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "erro desconhecido.";
-    }
-}
-
 // An error that escaped the run's body: the report (as for the window
 // thread), the run-log line, the box for the operator in front of the
 // window, and the run's end row (what was marked before the error stays
 // marked and counted).
 void registrarFalha(app::TFPrincipal& p, const std::exception_ptr& erro) {
     const std::string relatorio = relatorioerro::TratarErroNaoTratado(erro);
-    const std::string texto = kLogFalhaSincronizacao + mensagemDe(erro) + "\rRelatório de erro: " +
-                              (relatorio.empty() ? std::string("não gravado") : relatorio);
+    const std::string texto =
+        kLogFalhaSincronizacao + relatorioerro::MensagemDoErro(erro) + "\r" + relatorioerro::LinhaRelatorio(relatorio);
     p.GravarLog(texto);
     if (!p.SemJanela()) p.dialogos().Mensagem("Erro", texto, app::Icone::Erro);
     registrarFinal(p);

@@ -203,6 +203,8 @@ TEST(FalhasInicio, ASecondStartOnTheSameEmbeddedDatabaseIsASecondCopy) {
     testsupport::InstalarTransmissorLocal(programa.pasta());
     IntegradorIniciado primeiro(programa.pasta(), {}, Tela::Offscreen);
     ASSERT_TRUE(EsperarArquivoAberto(primeiro.id(), programa.bancos().nomeDados)) << primeiro.saida();
+    // Past its own search for another copy, which would find the second.
+    ASSERT_EQ(primeiro.terminar(1500), -1) << primeiro.saida();
     const std::string cliente = mensagemDoCliente(programa.bancos().nomeDados);
     ASSERT_NE(cliente.find("Database already opened"), std::string::npos) << cliente;
     const std::string entrada = std::string(app::kMensagemBancosEmUso) + "\rBanco: " + programa.bancos().nomeDados +
@@ -240,6 +242,31 @@ TEST(FalhasInicio, ThroughAServerAFileHeldByAnEmbeddedEngineIsASecondCopy) {
     const std::string entrada = entradaUnica(programa, r.id);
     EXPECT_EQ(entrada.rfind(std::string(app::kMensagemBancosEmUso) + "\rBanco: " + nome + "\r", 0), 0u) << entrada;
     EXPECT_NE(entrada.find("Database already opened"), std::string::npos) << entrada;
+}
+
+// Through a server both copies open the databases: the second finds the
+// first among the running processes, shows the notice and ends, leaving no
+// run-log entry; the automatic run says it on standard error.
+TEST(FalhasInicio, ThroughAServerASecondCopyIsFoundAmongTheProcesses) {
+    if (!testsupport::testServer()) GTEST_SKIP() << "no Firebird server (set VELTRAX_TEST_FB_SERVER)";
+    PastaProgramaTeste programa(FbMode::Server);
+    testsupport::InstalarTransmissorLocal(programa.pasta());
+    IntegradorIniciado primeiro(programa.pasta(), {}, Tela::Offscreen);
+    ASSERT_EQ(primeiro.terminar(1500), -1) << primeiro.saida();
+    const Execucao janela = Executar(programa, {}, Tela::Offscreen);
+    EXPECT_EQ(janela.codigo, 0) << janela.erro;
+    ASSERT_EQ(janela.caixas.size(), 1u) << janela.erro;
+    EXPECT_EQ(janela.caixas[0], linhaCaixa("Erro", "Erro", app::kMensagemOutraInstancia));
+    EXPECT_FALSE(fs::exists(arquivoLog(programa, janela.id)));
+    const Execucao automatico = Executar(programa, {"TALU"}, Tela::Nenhuma);
+    EXPECT_EQ(automatico.codigo, 0) << automatico.erro;
+    EXPECT_TRUE(automatico.caixas.empty());
+    EXPECT_NE(automatico.erro.find("Existe outra instância do Integrador sendo executada nesta máquina.\n"
+                                   "Este processo será encerrado.\n"),
+              std::string::npos)
+        << automatico.erro;
+    primeiro.sinal(SIGTERM);
+    EXPECT_EQ(primeiro.terminar(10000), 0);
 }
 
 // A step of start-up throws (the broker table lacks a column): the report

@@ -175,7 +175,6 @@ TEST(ComandoCargaInicial, AStartUpThatEndsTheCommandSaysWhyOnStandardError) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         PastaProgramaTeste programa;
-        testsupport::InstalarTransmissorLocal(programa.pasta());
         c.preparar(programa);
         const Resultado r = Executar(programa, {"--carga-inicial"});
         ASSERT_TRUE(r.terminou) << r.saida << r.erros;
