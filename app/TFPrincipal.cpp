@@ -142,7 +142,17 @@ void TFPrincipal::SolicitarEncerramento() {
     encerramentoSolicitadoEm_.compare_exchange_strong(nenhum, agora);
     PararSolicitado = true;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [this] {
+                // quit() is ignored while the main loop does not run yet; exit()
+                // also ends the loop of a box open during start-up.
+                if (LacoPrincipalAtivo)
+                    QCoreApplication::quit();
+                else
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
 }
 
 bool TFPrincipal::TransmissorDeveEncerrar() const {

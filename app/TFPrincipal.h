@@ -109,7 +109,13 @@ public:
 
     // A request to end the process (SIGTERM, SIGINT), from any thread: the
     // run in hand stops after its current entry, an idle event loop ends.
+    // Before the main event loop runs (start-up), a box that is open closes
+    // (as Cancel would); the program entry then ends instead of showing the
+    // window.
     void SolicitarEncerramento();
+    // Set by the program entry on the window thread just before the main
+    // event loop runs.
+    bool LacoPrincipalAtivo = false;
     // Whether a transmitter still running must now be ended: an end of the
     // process was requested kEsperaTransmissor or longer ago.
     bool TransmissorDeveEncerrar() const;

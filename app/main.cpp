@@ -100,11 +100,14 @@ int main(int argc, char** argv) {
     const bool iniciou = app::IniciarComRelatorio(principal, argumentos);
     // Automatic mode normally ends inside start-up, at the end of its run.
     if (automatico && !comTela) EncerrarSemTela(principal, iniciou);
+    // Asked to end during start-up (a box of it may have been open): no window.
+    if (principal.EncerramentoSolicitado()) principal.EncerrarAplicacao();
 
     // The cycle: the button and the two timers (idle until the first press).
     sincronizacao::CicloSincronizacao ciclo(principal);
     janela->DefinirCiclo(&ciclo);
     janela->show();
+    principal.LacoPrincipalAtivo = true;
     aplicacao->exec();
     relatorioerro::RemoverTratadorErros();
     return 0;

@@ -296,4 +296,37 @@ TEST(FalhasInicio, AStartUpExceptionLeavesTheReportAndShowsItInABox) {
     EXPECT_EQ(p.terminar(10000), 0);
 }
 
+// SIGTERM while a box of start-up waits for the operator (nobody presses
+// it here): the box closes and the program ends with exit code 0, instead
+// of going on to the window or staying behind.
+TEST(FalhasInicio, SigtermWhileAStartUpBoxIsOpenEndsTheProgram) {
+    struct Caso {
+        const char* nome;
+        std::function<void(PastaProgramaTeste&)> preparar;
+        // A file that exists once the box is about to open.
+        std::function<bool(PastaProgramaTeste&)> caixaAberta;
+    };
+    const std::vector<Caso> casos = {
+        {"ERRO 1", [](PastaProgramaTeste& p) { p.removerIni(); },
+         [](PastaProgramaTeste& p) { return !p.arquivosLog().empty(); }},
+        {"start-up exception",
+         [](PastaProgramaTeste& p) { executarSql(p.bancos().nomeDados, "ALTER TABLE CORRETORA DROP ANEXOS_S3"); },
+         [](PastaProgramaTeste& p) { return fs::exists(p.pasta() / "logs") && !fs::is_empty(p.pasta() / "logs"); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaProgramaTeste programa;
+        testsupport::InstalarTransmissorLocal(programa.pasta());
+        c.preparar(programa);
+        IntegradorIniciado p(programa.pasta(), {}, Tela::Offscreen);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < limite && !c.caixaAberta(programa))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(c.caixaAberta(programa)) << p.saida();
+        ASSERT_EQ(p.terminar(500), -1) << "ended without the signal: " << p.saida();
+        p.sinal(SIGTERM);
+        EXPECT_EQ(p.terminar(10000), 0) << p.saida();
+    }
+}
+
 }  // namespace
