@@ -1,8 +1,8 @@
 #include "app/TFPrincipal.h"
 
 #include <QCoreApplication>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/ErroPadrao.h"
 #include "app/Inicio.h"
 #include "app/TFPrincipal.h"
 #include "errorreport/TratadorErros.h"
@@ -61,8 +62,7 @@ void ComandoCargaInicial(app::TFPrincipal& p, const std::vector<std::string>& ar
         if (codigo != kCodigoCargaExecutada || erros == 0) return;
         const std::string texto = TextoErrosRegistrados(erros, p.log.PastaLogs());
         escreverLinha(texto);
-        std::fprintf(stderr, "%s\n", texto.c_str());
-        std::fflush(stderr);
+        app::EscreverErroPadrao(texto);
     };
     if (!app::IniciarComRelatorio(p, argumentos)) {
         avisar(p, kLogSemInicializacao);
