@@ -1,10 +1,10 @@
 #include "app/ConexaoBancos.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 
 #include "app/ArquivoIni.h"
+#include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 
@@ -15,18 +15,6 @@ constexpr const char* kSqlCaminhoAnexos =
     "SELECT P.CAMINHO_BASE_ANEXOS\n"
     "FROM PARAMETROS P\n"
     "WHERE P.CODIGO = 1";
-
-// A failed opening is a start-up gate: log the reason and end. Even when the
-// log cannot be written, the program still ends (a hidden process must not
-// stay behind), and the reason goes to standard error.
-[[noreturn]] void registrarEEncerrar(TFPrincipal& p, const std::string& texto) {
-    try {
-        p.GravarLog(texto);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n(run log not written: %s)\n", texto.c_str(), e.what());
-    }
-    p.EncerrarAplicacao();
-}
 
 std::string lerCaminhoAnexos(db::Connection& banco) {
     db::Statement q(banco, kSqlCaminhoAnexos);
@@ -73,7 +61,7 @@ void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db
         throw FalhaAberturaBancos("###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: " +
                                       CaminhoIni(pastaPrograma) + "\r" + "Caminho do banco: " + nomeBanco + "\r" +
                                       e.what(),
-                                  nomeBanco, emUso(e));
+                                  nomeBanco, emUso(e), e.what());
     }
 
     std::string nomeAnexos;
@@ -85,8 +73,12 @@ void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db
         throw FalhaAberturaBancos(
             "###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.\rCaminho do banco: " + nomeAnexos + "\r" +
                 e.what(),
-            nomeAnexos, emUso(e));
+            nomeAnexos, emUso(e), e.what());
     }
+}
+
+std::string TextoBancosEmUso(const FalhaAberturaBancos& falha) {
+    return std::string(kMensagemBancosEmUso) + "\rBanco: " + falha.nomeBanco() + "\r" + falha.mensagemErro();
 }
 
 void AbrirBancos(TFPrincipal& p) {
@@ -102,7 +94,8 @@ void AbrirBancos(TFPrincipal& p) {
     try {
         AbrirBancosHost(p.ambiente().pastaPrograma, p.IBDBanco, p.IBDAnexos, ParametrosConexaoHost(), aoNomear);
     } catch (const FalhaAberturaBancos& e) {
-        registrarEEncerrar(p, e.what());
+        if (e.emUsoPorOutroProcesso()) EncerrarPorFalhaInicio(p, TextoBancosEmUso(e), kMensagemOutraInstancia);
+        EncerrarPorFalhaInicio(p, e.what(), e.what());
     }
 }
 

@@ -24,10 +24,13 @@ std::string CaminhoIni(const std::string& pastaPrograma);
 // (database name, the error's message), the parts separated by single CRs.
 class FalhaAberturaBancos : public std::runtime_error {
 public:
-    FalhaAberturaBancos(const std::string& texto, std::string nomeBanco, bool emUso)
-        : std::runtime_error(texto), nomeBanco_(std::move(nomeBanco)), emUso_(emUso) {}
+    FalhaAberturaBancos(const std::string& texto, std::string nomeBanco, bool emUso, std::string mensagemErro)
+        : std::runtime_error(texto), nomeBanco_(std::move(nomeBanco)), emUso_(emUso),
+          mensagemErro_(std::move(mensagemErro)) {}
     // The name of the database that failed ("" when it was not known yet).
     const std::string& nomeBanco() const { return nomeBanco_; }
+    // The error's own message (the client's text for a database error).
+    const std::string& mensagemErro() const { return mensagemErro_; }
     // The database file is held by another process's engine (see
     // db::heldByAnotherProcess): it may open once that process has ended.
     bool emUsoPorOutroProcesso() const { return emUso_; }
@@ -35,7 +38,19 @@ public:
 private:
     std::string nomeBanco_;
     bool emUso_;
+    std::string mensagemErro_;
 };
+
+// Why a database cannot be opened while another process holds it.
+inline constexpr const char* kMensagemBancosEmUso =
+    "Os bancos de dados estão em uso por outro processo: com o Firebird embutido, só um processo por vez "
+    "abre o arquivo de um banco. Tente de novo quando o outro processo (uma sincronização, a janela do "
+    "Integrador) terminar.";
+
+// The run-log entry of a database held by another process at start-up:
+// kMensagemBancosEmUso, the database's name, the client's text, one part
+// after each CR.
+std::string TextoBancosEmUso(const FalhaAberturaBancos& falha);
 
 // Learns each database's name as soon as it is known, before it is opened.
 struct AoNomearBancos {
@@ -53,7 +68,10 @@ void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db
 
 // Opens both connections, showing their names in LBanco and LBancoAnexos.
 // On a failure writes ERRO 1 (data) or ERRO 2 (attachments) to the run log
-// and ends the program through EncerrarAplicacao.
+// and ends the program (see EncerrarPorFalhaInicio: with a window the text
+// is shown in a box). A database held by another process is the case of a
+// second copy: TextoBancosEmUso in the run log, the second-copy notice in
+// the box.
 void AbrirBancos(TFPrincipal& principal);
 
 }  // namespace app

@@ -42,6 +42,10 @@ bool SincronizacaoSuspeita(const std::string& versao, double horasDados, double 
 // send-time query counts as kHorasSemResposta for its database.
 bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos);
 
+// Why automatic mode ends when VerificarSincronizacaoEmAndamento refuses.
+inline constexpr const char* kMotivoSincronizacaoEmAndamento =
+    "Sincronização não executada: outra sincronização parece estar em andamento neste banco de dados.";
+
 // True when the caller must not synchronise now. Reads the last bookkeeping
 // row of the data database and the hours since the most recent send in each
 // database's change queue. When a run seems to be under way, automatic mode

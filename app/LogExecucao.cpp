@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "app/ErroPadrao.h"
 #include "platform/ArquivoInteiro.h"
 
 namespace app {
@@ -149,6 +150,50 @@ void LogExecucao::GravarLog(const std::string& mensagem) {
     }
     escreverPendentes();
     escrever(quando, mensagem);
+}
+
+void LogExecucao::EcoarNoErroPadrao(bool ligado) {
+    std::lock_guard lk(mutex_);
+    eco_ = ligado;
+}
+
+bool LogExecucao::EcoNoErroPadrao() const {
+    std::lock_guard lk(mutex_);
+    return eco_;
+}
+
+void LogExecucao::DefinirObservador(std::function<void(const std::string&)> observador) {
+    std::lock_guard lk(mutex_);
+    observador_ = std::move(observador);
+}
+
+void LogExecucao::RegistrarEntrada(const std::string& mensagem) noexcept {
+    try {
+        const bool eco = EcoNoErroPadrao();
+        if (eco) EscreverErroPadrao(mensagem);
+        try {
+            GravarLog(mensagem);
+        } catch (const std::exception& e) {
+            std::string aviso;
+            std::chrono::system_clock::time_point quando;
+            {
+                std::lock_guard lk(mutex_);
+                if (!falhaDita_) aviso = std::string("Log de execução não gravado: ") + e.what();
+                falhaDita_ = true;
+                quando = relogio_();
+            }
+            if (!aviso.empty()) EscreverErroPadrao(aviso);
+            if (!eco) EscreverErroPadrao(Carimbo(quando) + mensagem);
+        }
+        std::function<void(const std::string&)> observador;
+        {
+            std::lock_guard lk(mutex_);
+            observador = observador_;
+        }
+        if (observador) observador(mensagem);
+    } catch (...) {
+        // Out of memory: nothing is left to say it with.
+    }
 }
 
 void LogExecucao::escreverPendentes() {

@@ -13,6 +13,11 @@
 // callback. Entries requested while that set-up is under way (it may log a
 // failure of its own) are held with their time and written as soon as the
 // log has a file to go to; the set-up is never re-entered.
+//
+// Standard error: RegistrarEntrada never fails; an entry the file cannot
+// take goes to standard error instead (in every mode). The display-less
+// modes (no window to show a reason in) turn the echo on: every entry is
+// then also written to standard error as it is asked for.
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -57,6 +62,19 @@ public:
     // std::runtime_error; the entry is then lost and the number unchanged.
     void GravarLog(const std::string& mensagem);
 
+    // GravarLog that never throws: when the file cannot be written, the
+    // stamped entry goes to standard error instead (after one line saying
+    // why, the first time). With the echo on, the entry's text is first
+    // written to standard error, and is not written there a second time.
+    // Then the observer, if any, learns of the entry.
+    void RegistrarEntrada(const std::string& mensagem) noexcept;
+    // Every entry of RegistrarEntrada also on standard error (see ErroPadrao.h).
+    void EcoarNoErroPadrao(bool ligado);
+    bool EcoNoErroPadrao() const;
+    // Learns of every entry of RegistrarEntrada, written or not (on the
+    // calling thread, outside the log's lock).
+    void DefinirObservador(std::function<void(const std::string&)> observador);
+
     void DefinirRelogio(Relogio relogio);  // for tests
 
     static std::string Carimbo(std::chrono::system_clock::time_point quando);
@@ -78,6 +96,9 @@ private:
     bool preparando_ = false;
     std::vector<Pendente> pendentes_;
     std::function<void()> prepararPastas_;
+    bool eco_ = false;
+    bool falhaDita_ = false;  // the reason of a failed write was said on standard error
+    std::function<void(const std::string&)> observador_;
     Relogio relogio_;
 };
 

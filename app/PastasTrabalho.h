@@ -24,6 +24,15 @@ PastasTrabalho CalcularPastasTrabalho(const std::string& pastaPrograma);
 // first write into the folder reports them).
 void CriarPastaSeNaoExiste(const std::string& pasta);
 
+// 0 when `pasta` is a folder this process can create files in and write to
+// (tried with a small file, removed again), else the errno value of what
+// failed (ENOTDIR when it is not a folder).
+int PastaGravavel(const std::string& pasta);
+
+// The run-log entry of a working folder that cannot be created or written,
+// followed by the folder and the system's reason.
+inline constexpr const char* kLogPastaTrabalho = "Não foi possível criar ou gravar a pasta de trabalho ";
+
 // Deletes a file if it exists; failures are ignored.
 void ExcluirArquivoSeExiste(const std::string& caminho);
 

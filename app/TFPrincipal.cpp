@@ -1,11 +1,15 @@
 #include "app/TFPrincipal.h"
 
 #include <QCoreApplication>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "app/ConexaoBancos.h"
 #include "app/DadosCorretora.h"
+#include "app/ErroPadrao.h"
+#include "app/FalhaInicio.h"
 #include "app/Guardas.h"
 #include "app/ThreadJanela.h"
 #include "app/VerificarVersaoWindows.h"
@@ -59,8 +63,20 @@ TFPrincipal::~TFPrincipal() {
     objetosTemporarios.reset();
 }
 
+void TFPrincipal::DefinirSemJanela() {
+    semJanela_ = true;
+    log.EcoarNoErroPadrao(true);
+}
+
+void TFPrincipal::InformarMotivo(const std::string& texto) {
+    if (semJanela_) EscreverErroPadrao(texto);
+}
+
 void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     ModoAutomatico = EhModoAutomatico(argumentos);
+    if (ModoAutomatico) DefinirSemJanela();
+    // The title shows the version also when a later step fails.
+    MudarTela([](TelaPrincipal& t) { t.caption += std::string(" V. ") + VersaoPrograma; });
     // Named first: a failed download of the transmitter during the folder
     // set-up must reach the log before the program ends.
     log.Inicializar(ambiente_.idProcesso);
@@ -70,17 +86,13 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     VerificarVersaoWindows(*this);
     // May record the completion of an interrupted initial load.
     cargainicial::VerificarCargaInicial(*this);
-    if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) EncerrarAplicacao();
-    if (ExisteOutraInstancia(ambiente_.caminhoExecutavel, ambiente_.idProcesso)) {
-        if (!ModoAutomatico)
-            dialogos().Mensagem("", "Existe outra instância do Integrador sendo executada nesta máquina.\r\n"
-                                    "Este processo será encerrado.", Icone::Atencao);
+    if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) {
+        InformarMotivo(kMotivoSincronizacaoEmAndamento);
         EncerrarAplicacao();
     }
-    MudarTela([](TelaPrincipal& t) {
-        t.caption += std::string(" V. ") + VersaoPrograma;
-        t.btnEnviarTudo.topo = t.JSBSincronizar.topo;
-    });
+    if (ExisteOutraInstancia(ambiente_.caminhoExecutavel, ambiente_.idProcesso))
+        EncerrarPorFalhaInicio(*this, "", kMensagemOutraInstancia);
+    MudarTela([](TelaPrincipal& t) { t.btnEnviarTudo.topo = t.JSBSincronizar.topo; });
     SecaoSincronizacao = std::make_unique<std::mutex>();
     MudarTela([](TelaPrincipal& t) {
         t.LStatus.clear();
@@ -90,6 +102,7 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     objetosTemporarios = std::make_unique<ObjetosTemporarios>([this](const std::string& m) { GravarLog(m); });
     CarregarDadosCorretora(*this);
     atualizacao::VerificarAtualizacao(*this);
+    InicializacaoConcluida = true;
     // Automatic mode: one run on this thread; at its end it ends the program.
     if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
 }
@@ -129,7 +142,17 @@ void TFPrincipal::SolicitarEncerramento() {
     encerramentoSolicitadoEm_.compare_exchange_strong(nenhum, agora);
     PararSolicitado = true;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [this] {
+                // quit() is ignored while the main loop does not run yet; exit()
+                // also ends the loop of a box open during start-up.
+                if (LacoPrincipalAtivo)
+                    QCoreApplication::quit();
+                else
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
 }
 
 bool TFPrincipal::TransmissorDeveEncerrar() const {
@@ -161,16 +184,31 @@ void TFPrincipal::CriarPastasTrabalho() {
     CriarPastaSeNaoExiste(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaJson);
+    verificarPastasTrabalho();
     if (!std::filesystem::exists(pastas.CaminhoSendQueue)) atualizacao::BaixarSendQueue(*this);
     ExcluirArquivoSeExiste(pastas.CaminhoAtualizador);
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
+}
+
+// A folder the program cannot write into loses every document and log
+// entry meant for it: start-up ends instead of running blind.
+void TFPrincipal::verificarPastasTrabalho() {
+    for (const std::string* pasta : {&pastas.PastaVeltrax, &pastas.PastaLogs, &pastas.PastaJson, &pastas.PastaFila}) {
+        if (int erro = PastaGravavel(*pasta)) {
+            const std::string texto = kLogPastaTrabalho + *pasta + ": " + std::strerror(erro);
+            EncerrarPorFalhaInicio(*this, texto, texto);
+        }
+    }
 }
 
 void TFPrincipal::EncerrarAplicacao() { EncerrarAplicacao(CodigoSaidaPadrao); }
 
 void TFPrincipal::EncerrarAplicacao(int codigoSaida) {
     // Reached from a worker run, the orderly steps happen on the window thread.
-    NaJanelaEAguardar([this] { encerrarConexoes(); });
+    NaJanelaEAguardar([this, codigoSaida] {
+        if (auto resumo = std::exchange(antesDeEncerrar, nullptr)) resumo(codigoSaida);
+        encerrarConexoes();
+    });
     ambiente_.encerrarProcesso(codigoSaida);
     platform::encerrarProcesso(codigoSaida);  // in case the substitute returned
 }

@@ -109,7 +109,13 @@ public:
 
     // A request to end the process (SIGTERM, SIGINT), from any thread: the
     // run in hand stops after its current entry, an idle event loop ends.
+    // Before the main event loop runs (start-up), a box that is open closes
+    // (as Cancel would); the program entry then ends instead of showing the
+    // window.
     void SolicitarEncerramento();
+    // Set by the program entry on the window thread just before the main
+    // event loop runs.
+    bool LacoPrincipalAtivo = false;
     // Whether a transmitter still running must now be ended: an end of the
     // process was requested kEsperaTransmissor or longer ago.
     bool TransmissorDeveEncerrar() const;
@@ -117,8 +123,24 @@ public:
     bool EncerramentoSolicitado() const { return encerramentoSolicitadoEm_.load() != 0; }
     static constexpr std::chrono::seconds kEsperaTransmissor{30};
 
-    // Appends one entry to the run log; throws when the file cannot be written.
-    void GravarLog(const std::string& mensagem) { log.GravarLog(mensagem); }
+    // Appends one entry to the run log; when the file cannot be written the
+    // entry goes to standard error instead. Never throws.
+    void GravarLog(const std::string& mensagem) { log.RegistrarEntrada(mensagem); }
+
+    // A mode without a window to show a reason in (automatic mode, the
+    // display-less commands): no box is shown, and every run-log entry and
+    // every reason that ends the program also goes to standard error, one
+    // part a line (see LogExecucao::EcoarNoErroPadrao). Set before start-up
+    // by the command that runs without a window; automatic mode sets it in
+    // FormCreate.
+    void DefinirSemJanela();
+    bool SemJanela() const { return semJanela_; }
+    // A reason that ends the program and has no run-log entry of its own:
+    // on standard error in a mode without a window, nowhere otherwise.
+    void InformarMotivo(const std::string& texto);
+    // Runs once in EncerrarAplicacao, on the window thread, before the
+    // connections close, with the exit code (a command's closing summary).
+    std::function<void(int codigoSaida)> antesDeEncerrar;
 
     const Ambiente& ambiente() const { return ambiente_; }
     // Messages and questions, shown on the window thread from any thread.
@@ -139,6 +161,9 @@ public:
     std::int32_t QtdAnexos = 0;
     // One synchronisation run at a time; created at start-up.
     std::unique_ptr<std::mutex> SecaoSincronizacao;
+    // Every step of FormCreate ran (set before the automatic run): a run
+    // needs the broker's identity and the rest of what start-up reads.
+    bool InicializacaoConcluida = false;
 
     PastasTrabalho pastas;
     db::Connection IBDBanco;   // data database, with its transaction
@@ -161,6 +186,9 @@ public:
 
 private:
     void encerrarConexoes();  // the orderly steps before the process ends
+    void verificarPastasTrabalho();
+
+    bool semJanela_ = false;
 
     // When the end of the process was requested (steady clock, nanoseconds
     // since its epoch); 0: never.

@@ -11,8 +11,10 @@ void VerificarVersaoWindows(TFPrincipal& p) {
     if (!VersaoAceita(ClassificarWindows(info.nomeProduto))) {
         if (p.ModoAutomatico)
             p.GravarLog(LogVersaoIncompativel(texto));
-        else
+        else {
             p.dialogos().Mensagem("Erro", MensagemVersaoIncompativel(texto), Icone::Erro);
+            p.InformarMotivo(MensagemVersaoIncompativel(texto));
+        }
         p.EncerrarAplicacao();
     }
     if (!p.ModoAutomatico) p.MudarTela([texto](TelaPrincipal& t) { t.LWindows = texto; });

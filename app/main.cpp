@@ -33,13 +33,7 @@ constexpr const char* kLogSemTela =
 // Automatic mode without a display: nobody can see or close the window, and
 // a process left open would refuse every later start as a second copy.
 [[noreturn]] void EncerrarSemTela(app::TFPrincipal& principal, bool iniciou) {
-    if (iniciou) {
-        try {
-            principal.GravarLog(kLogSemTela);
-        } catch (const std::exception&) {
-            // The program ends all the same.
-        }
-    }
+    if (iniciou) principal.GravarLog(kLogSemTela);
     principal.EncerrarAplicacao();
 }
 
@@ -106,11 +100,14 @@ int main(int argc, char** argv) {
     const bool iniciou = app::IniciarComRelatorio(principal, argumentos);
     // Automatic mode normally ends inside start-up, at the end of its run.
     if (automatico && !comTela) EncerrarSemTela(principal, iniciou);
+    // Asked to end during start-up (a box of it may have been open): no window.
+    if (principal.EncerramentoSolicitado()) principal.EncerrarAplicacao();
 
     // The cycle: the button and the two timers (idle until the first press).
     sincronizacao::CicloSincronizacao ciclo(principal);
     janela->DefinirCiclo(&ciclo);
     janela->show();
+    principal.LacoPrincipalAtivo = true;
     aplicacao->exec();
     relatorioerro::RemoverTratadorErros();
     return 0;

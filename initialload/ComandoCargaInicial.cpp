@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/ErroPadrao.h"
 #include "app/Inicio.h"
 #include "app/TFPrincipal.h"
 #include "errorreport/TratadorErros.h"
@@ -20,11 +21,7 @@ void escreverLinha(const std::string& linha) {
 
 void avisar(app::TFPrincipal& p, const std::string& texto) {
     escreverLinha(texto);
-    try {
-        p.GravarLog(texto);
-    } catch (const std::exception&) {
-        // Standard output has it.
-    }
+    p.GravarLog(texto);
 }
 
 }  // namespace
@@ -45,9 +42,28 @@ void EcoStatus::Observar(const std::string& status) {
     escrever_(status);
 }
 
+std::string TextoErrosRegistrados(int erros, const std::string& pastaLogs) {
+    return "Atenção: a carga inicial foi executada, mas " + std::to_string(erros) +
+           (erros == 1 ? " erro foi registrado" : " erros foram registrados") + " no log de execução (" + pastaLogs +
+           ").";
+}
+
 void ComandoCargaInicial(app::TFPrincipal& p, const std::vector<std::string>& argumentos) {
     // Every end before the load's run (a gate of the start-up included) is a refusal.
     p.CodigoSaidaPadrao = kCodigoCargaRecusada;
+    // Every run-log entry also on standard error; those that are not the
+    // load's closing message are the errors it counts.
+    p.DefinirSemJanela();
+    int erros = 0;
+    p.log.DefinirObservador([&erros](const std::string& entrada) {
+        if (entrada != kMensagemSucesso && entrada != kMensagemPendente) ++erros;
+    });
+    p.antesDeEncerrar = [&p, &erros](int codigo) {
+        if (codigo != kCodigoCargaExecutada || erros == 0) return;
+        const std::string texto = TextoErrosRegistrados(erros, p.log.PastaLogs());
+        escreverLinha(texto);
+        app::EscreverErroPadrao(texto);
+    };
     if (!app::IniciarComRelatorio(p, argumentos)) {
         avisar(p, kLogSemInicializacao);
         p.EncerrarAplicacao(kCodigoCargaRecusada);

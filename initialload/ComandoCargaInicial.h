@@ -36,8 +36,14 @@ private:
     std::chrono::steady_clock::time_point ultimoProgresso_{};
 };
 
+// The closing line of a load that ran but logged `erros` errors.
+std::string TextoErrosRegistrados(int erros, const std::string& pastaLogs);
+
 // Start-up (FormCreate with `argumentos`), then ExecutarCargaInicial without
-// the question, its messages also in the run log. Ends the process:
+// the question, its messages also in the run log. Every run-log entry is
+// echoed on standard error; when the load ran and entries other than its
+// closing message were logged, the last line (standard output and error)
+// says how many (TextoErrosRegistrados). Ends the process:
 // kCodigoCargaExecutada once the load's run has taken place (complete or
 // not), kCodigoCargaRecusada when the load was refused or could not start
 // (start-up not completed or ended by one of its gates, queue folder not

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConexaoBancos.h"
 #include "status/EstadoIntegrador.h"
 
 namespace estado {
@@ -19,10 +20,7 @@ inline constexpr int kCodigoFalhaBancos = 1;       // configuration or a databas
 inline constexpr int kCodigoBancosEmUso = 3;       // another process's engine holds a database file
 inline constexpr int kCodigoInterrompido = 130;    // ended by Ctrl+C or SIGTERM (as a shell reports an interrupt)
 
-inline constexpr const char* kMensagemBancosEmUso =
-    "Os bancos de dados estão em uso por outro processo: com o Firebird embutido, só um processo por vez "
-    "abre o arquivo de um banco. Tente de novo quando o outro processo (uma sincronização, a janela do "
-    "Integrador) terminar.";
+inline constexpr const char* kMensagemBancosEmUso = app::kMensagemBancosEmUso;
 
 enum class FormaEstado { Texto, Json };
 

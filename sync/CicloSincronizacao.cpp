@@ -42,8 +42,20 @@ void CicloSincronizacao::Desligar() {
     TSincronizar.stop();
 }
 
+// Start-up did not complete: no run can start, and the operator is told so
+// (the periodic timer stays off).
+void CicloSincronizacao::recusarSemInicializacao() {
+    p_.GravarLog(kLogSemInicializacao);
+    p_.MudarTela([](app::TelaPrincipal& t) { t.LStatus = kLogSemInicializacao; });
+    if (!p_.SemJanela()) p_.dialogos().Mensagem("Erro", kLogSemInicializacao, app::Icone::Erro);
+}
+
 void CicloSincronizacao::JSBSincronizarClick() {
     TSincronizar.stop();
+    if (p_.tela.JSBSincronizar.caption == "Sincronizar" && !p_.InicializacaoConcluida) {
+        recusarSemInicializacao();
+        return;
+    }
     if (p_.tela.JSBSincronizar.caption == "Sincronizar") {
         // An initial load runs on this thread and uses the connections and
         // the queue folder: no worker run beside it.
@@ -72,17 +84,24 @@ void CicloSincronizacao::JTEnviarBegin() {
 }
 
 void CicloSincronizacao::JTEnviarExecute() {
+    bool falhou = false;
     try {
-        ExecutarSincronizacao(p_);
+        falhou = ExecutarSincronizacao(p_) == ResultadoSincronizacao::Falhou;
     } catch (const std::exception& e) {
+        // Before the run began (the overlap guard could not read its row).
+        falhou = true;
+        relatorioerro::TratarErroNaoTratado(std::current_exception());
         p_.dialogos().Mensagem("Erro", e.what(), app::Icone::Erro);
+    } catch (...) {
+        falhou = true;
+        relatorioerro::TratarErroNaoTratado(std::current_exception());
     }
-    app::NaJanelaEAguardar([this] { JTEnviarFinish(); });
+    app::NaJanelaEAguardar([this, falhou] { JTEnviarFinish(falhou); });
 }
 
-void CicloSincronizacao::JTEnviarFinish() {
-    p_.MudarTela([parado = p_.PararSolicitado.load()](app::TelaPrincipal& t) {
-        t.LStatus = parado ? "Processo interrompido." : "Processo concluído.";
+void CicloSincronizacao::JTEnviarFinish(bool falhou) {
+    p_.MudarTela([parado = p_.PararSolicitado.load(), falhou](app::TelaPrincipal& t) {
+        t.LStatus = falhou ? kStatusFalha : parado ? "Processo interrompido." : "Processo concluído.";
         t.JSBSincronizar.habilitado = true;
     });
     p_.EnvioFinalizado = true;

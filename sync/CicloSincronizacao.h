@@ -17,6 +17,9 @@
 
 namespace sincronizacao {
 
+// The status line after a run that an error ended.
+inline constexpr const char* kStatusFalha = "Processo interrompido por um erro: veja o log de execução.";
+
 struct Intervalos {
     int sincronizarMs = 900000;  // TSincronizar
     int aguardandoMs = 15000;    // TAguardando
@@ -28,8 +31,9 @@ public:
     ~CicloSincronizacao() override;
 
     // The button: "Sincronizar" starts a worker run (ignored while one is
-    // alive or an initial load is under way), "Parar" requests the stop.
-    // Also pressed by the timer and by code.
+    // alive or an initial load is under way; refused with a message in the
+    // run log, the status line and a box when start-up did not complete),
+    // "Parar" requests the stop. Also pressed by the timer and by code.
     void JSBSincronizarClick();
 
     void Ligar() override;
@@ -40,9 +44,10 @@ public:
     QTimer TAguardando;
 
 private:
+    void recusarSemInicializacao();
     void JTEnviarBegin();
     void JTEnviarExecute();  // on the worker thread
-    void JTEnviarFinish();   // on the window thread
+    void JTEnviarFinish(bool falhou);  // on the window thread
 
     app::TFPrincipal& p_;
     QThread* trabalhador_ = nullptr;         // alive until its finish handler has run

@@ -7,6 +7,7 @@
 #include "app/TFPrincipal.h"
 #include "app/ThreadJanela.h"
 #include "db/Statement.h"
+#include "errorreport/TratadorErros.h"
 #include "export/ProcessarFila.h"
 #include "sync/Contextos.h"
 
@@ -62,6 +63,19 @@ void limpar(app::TFPrincipal& p) {
     if (p.objetosTemporarios) p.objetosTemporarios->LiberarObjetosTemporarios();
 }
 
+// An error that escaped the run's body: the report (as for the window
+// thread), the run-log line, the box for the operator in front of the
+// window, and the run's end row (what was marked before the error stays
+// marked and counted).
+void registrarFalha(app::TFPrincipal& p, const std::exception_ptr& erro) {
+    const std::string relatorio = relatorioerro::TratarErroNaoTratado(erro);
+    const std::string texto =
+        kLogFalhaSincronizacao + relatorioerro::MensagemDoErro(erro) + "\r" + relatorioerro::LinhaRelatorio(relatorio);
+    p.GravarLog(texto);
+    if (!p.SemJanela()) p.dialogos().Mensagem("Erro", texto, app::Icone::Erro);
+    registrarFinal(p);
+}
+
 void voltarAoRepouso(app::TFPrincipal& p) {
     mostrar(p, [](app::TelaPrincipal& t) {
         t.JSBSincronizar.caption = "Sincronizar";
@@ -72,13 +86,17 @@ void voltarAoRepouso(app::TFPrincipal& p) {
 
 }  // namespace
 
-void ExecutarSincronizacao(app::TFPrincipal& p) {
-    if (!p.SecaoSincronizacao) {
+ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
+    if (!p.InicializacaoConcluida || !p.SecaoSincronizacao) {
         // Start-up did not complete: the run lock and what a run needs are missing.
         p.GravarLog(kLogSemInicializacao);
-        return;
+        return ResultadoSincronizacao::NaoExecutada;
     }
-    if (app::VerificarSincronizacaoEmAndamento(p)) return;
+    if (app::VerificarSincronizacaoEmAndamento(p)) {
+        p.InformarMotivo(app::kMotivoSincronizacaoEmAndamento);
+        return ResultadoSincronizacao::NaoExecutada;
+    }
+    ResultadoSincronizacao resultado = ResultadoSincronizacao::Concluida;
     {
         std::unique_lock<std::mutex> secao(*p.SecaoSincronizacao);
         p.QtdRegistros = 0;
@@ -87,17 +105,14 @@ void ExecutarSincronizacao(app::TFPrincipal& p) {
         try {
             corpo(p);
         } catch (...) {
-            // The lock is released and the display goes back to idle also
-            // when the run fails.
-            limpar(p);
-            secao.unlock();
-            voltarAoRepouso(p);
-            throw;
+            resultado = ResultadoSincronizacao::Falhou;
+            registrarFalha(p, std::current_exception());
         }
         limpar(p);
     }
     voltarAoRepouso(p);
     if (p.ModoAutomatico) p.EncerrarAplicacao();
+    return resultado;
 }
 
 }  // namespace sincronizacao

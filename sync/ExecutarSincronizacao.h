@@ -10,15 +10,27 @@ namespace sincronizacao {
 inline constexpr const char* kLogSemInicializacao =
     "Sincronização não executada: a inicialização do Integrador não foi concluída.";
 
+// The run-log line of a run ended by an error, followed by the error's
+// message and the report's path.
+inline constexpr const char* kLogFalhaSincronizacao = "Sincronização interrompida por um erro: ";
+
+enum class ResultadoSincronizacao {
+    Concluida,    // the run reached its end row
+    NaoExecutada, // start-up incomplete, or the overlap guard refused
+    Falhou,       // an error ended the run's body; its end row was written
+};
+
 // One complete synchronisation: start row "SINC", the data queue, the
 // attachments queue, the transmitter, end row "2.00" with the two counts.
-// Returns at once, writing nothing, when another run seems under way, and
-// with kLogSemInicializacao in the run log when start-up did not complete
-// (no run lock). A stop requested before the call is honoured: the run's
-// queues stop at once, its transmitter and end row still run. An
-// error that escapes the queues or the transmitter leaves after the clean-up
-// (timers on, lock released, display idle), without end row. In automatic
-// mode a run that reaches its end ends the program.
-void ExecutarSincronizacao(app::TFPrincipal& principal);
+// Returns at once, writing nothing, when another run seems under way (the
+// reason on standard error in a mode without a window), and with
+// kLogSemInicializacao in the run log when start-up did not complete. A stop requested before the call is honoured: the run's
+// queues stop at once, its transmitter and end row still run. An error that
+// escapes the queues or the transmitter is caught here: the unhandled-error
+// report, kLogFalhaSincronizacao in the run log (and in a box with a
+// window), the end row with what was counted, then the clean-up (timers on,
+// lock released, display idle). In automatic mode a run that starts ends
+// the program.
+ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& principal);
 
 }  // namespace sincronizacao

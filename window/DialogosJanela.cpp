@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "window/RegistroCaixas.h"
+
 namespace janela {
 namespace {
 
@@ -17,13 +19,17 @@ QMessageBox::Icon IconeQt(app::Icone icone) {
     return QMessageBox::NoIcon;
 }
 
-// Texts carry CR LF line ends; the box breaks lines at LF.
-QString Texto(const std::string& texto) { return QString::fromStdString(texto).remove(QChar('\r')); }
+// Texts carry CR LF line ends, or (as the run log's entries) single CRs
+// between their parts; the box breaks lines at LF.
+QString Texto(const std::string& texto) {
+    return QString::fromStdString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+}
 
 }  // namespace
 
 void DialogosJanela::Mensagem(const std::string& titulo, const std::string& texto, app::Icone icone) {
     QMessageBox caixa(IconeQt(icone), QString::fromStdString(titulo), Texto(texto), QMessageBox::Ok);
+    RegistrarAoAbrir(caixa);
     caixa.exec();
 }
 
@@ -36,6 +42,7 @@ bool DialogosJanela::Perguntar(const std::string& titulo, const std::string& tex
     caixa.button(QMessageBox::No)->setText(QString::fromUtf8("&Não"));
     caixa.setDefaultButton(padraoNao ? QMessageBox::No : QMessageBox::Yes);
     caixa.setEscapeButton(QMessageBox::No);
+    RegistrarAoAbrir(caixa);
     return caixa.exec() == QMessageBox::Yes;
 }
 
@@ -47,6 +54,7 @@ std::string DialogosJanela::PerguntarTexto(const std::string& titulo, const std:
     caixa.setTextValue(QString::fromStdString(textoInicial));
     caixa.setOkButtonText(QString::fromUtf8("OK"));
     caixa.setCancelButtonText(QString::fromUtf8("Cancelar"));
+    RegistrarAoAbrir(caixa);
     return caixa.exec() == QDialog::Accepted ? caixa.textValue().toStdString() : textoInicial;
 }
 

@@ -201,12 +201,17 @@ TEST_F(Inicializacao, DataDatabaseFailuresWriteErro1AndEnd) {
     }
 }
 
-TEST_F(Inicializacao, InteractiveModeLogsErro1WithoutAMessageBox) {
+TEST_F(Inicializacao, InteractiveModeLogsErro1AndShowsItInABox) {
     programa.removerIni();
     auto p = novo();
     EXPECT_EQ(iniciar(*p, {}), 0);
-    EXPECT_NE(log1().find("###  ERRO 1 ### "), std::string::npos);
-    EXPECT_TRUE(dialogos.mensagens.empty());
+    const std::string texto = "###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: \r"
+                              "Caminho do banco: \r" + mensagemDoCliente("");
+    EXPECT_EQ(log1(), kCarimbo + texto + "\r\n");
+    ASSERT_EQ(dialogos.mensagens.size(), 1u);
+    EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
+    EXPECT_EQ(dialogos.mensagens[0].icone, app::Icone::Erro);
+    EXPECT_EQ(dialogos.mensagens[0].texto, texto);
 }
 
 TEST_F(Inicializacao, AttachmentsDatabaseFailuresWriteErro2AndEnd) {

@@ -108,6 +108,55 @@ TEST_F(LogExecucaoTest, AFailureToWriteReachesTheCallerAndKeepsTheNumber) {
     EXPECT_EQ(log.NumeroArquivoLog(), 1);
 }
 
+// RegistrarEntrada never loses an entry: what the file cannot take goes to
+// standard error (stamped, after one line saying why); with the echo on,
+// every entry also goes there as it is made, once; the observer learns of
+// every entry either way.
+TEST_F(LogExecucaoTest, EntriesReachStandardErrorWhenEchoedOrWhenTheFileCannotTakeThem) {
+    struct Caso {
+        const char* nome;
+        bool eco;
+        bool pastaSumiu;
+        std::string arquivo;  // the run log afterwards
+        std::string erro;     // standard error
+    };
+    const std::string entrada = "###  ERRO 1 ### Problema.\rCaminho do banco: /x.fdb\rI/O error";
+    const std::string carimbada = "2019-07-04 14-07-09 - " + entrada;
+    const std::string partes = "###  ERRO 1 ### Problema.\nCaminho do banco: /x.fdb\nI/O error\n";
+    const std::string porque = "Log de execução não gravado: Não foi possível gravar o arquivo " +
+                               arquivo(1).string() + ": No such file or directory\n";
+    const std::vector<Caso> casos = {
+        {"written, no echo", false, false, carimbada + "\r\n", ""},
+        {"written, echoed", true, false, carimbada + "\r\n", partes},
+        {"not written, no echo", false, true, "", porque + "2019-07-04 14-07-09 - " + partes},
+        {"not written, echoed", true, true, "", partes + porque},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        app::LogExecucao log;
+        std::filesystem::remove_all(dir / "logs");
+        if (!c.pastaSumiu) std::filesystem::create_directory(dir / "logs");
+        log.DefinirPastaLogs((dir / "logs").string() + "/");
+        log.Inicializar(4312);
+        log.DefinirRelogio(testsupport::InstanteFixo);
+        log.EcoarNoErroPadrao(c.eco);
+        std::vector<std::string> vistas;
+        log.DefinirObservador([&vistas](const std::string& m) { vistas.push_back(m); });
+        testing::internal::CaptureStderr();
+        log.RegistrarEntrada(entrada);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.erro);
+        EXPECT_EQ(c.pastaSumiu ? std::string() : readFile(arquivo(1)), c.arquivo);
+        EXPECT_EQ(vistas, std::vector<std::string>{entrada});
+        // The reason of a failure is said once; every lost entry still comes.
+        testing::internal::CaptureStderr();
+        log.RegistrarEntrada("segunda");
+        const std::string segunda = testing::internal::GetCapturedStderr();
+        if (c.pastaSumiu && !c.eco) EXPECT_EQ(segunda, "2019-07-04 14-07-09 - segunda\n");
+        else if (c.eco) EXPECT_EQ(segunda, "segunda\n");
+        else EXPECT_EQ(segunda, "");
+    }
+}
+
 TEST(LogExecucaoPreparacao, AnEntryDuringTheFirstFolderSetUpDoesNotReenterIt) {
     testsupport::TempDir dir;
     app::LogExecucao log;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "support/Relogio.h"
@@ -215,6 +216,55 @@ TEST_F(TratadorErrosTest, AReportThatCannotBeWrittenCostsOneLineOnStandardErrorA
     }
     EXPECT_FALSE(fs::exists(Logs()));
     EXPECT_EQ(Arquivos(dir.path()), (std::vector<std::string>{"arquivo", "programa"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TratadorErrosTest, TheReportsPathIsGivenBackAndEmptyWhenNoneWasWritten) {
+    std::string caminho;
+    try {
+        throw std::runtime_error("com caminho");
+    } catch (...) {
+        caminho = relatorioerro::TratarErroNaoTratado(std::current_exception());
+    }
+    EXPECT_EQ(caminho, Relatorio().string());
+    EXPECT_TRUE(fs::exists(caminho));
+    Instalar((dir / "sumiu").string() + "/");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(relatorioerro::TratarErroNaoTratado(std::make_exception_ptr(std::runtime_error("x"))), "");
+    testing::internal::GetCapturedStderr();
+}
+
+// std::terminate, in a child process (a death test): the report of the
+// exception in flight, or of the terminate itself, is written before the
+// process ends.
+using TratadorErrosDeathTest = TratadorErrosTest;
+
+TEST_F(TratadorErrosDeathTest, AStdTerminateWritesTheReportBeforeTheProcessEnds) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> terminar;
+        std::string linhas;
+    };
+    const std::vector<Caso> casos = {
+        {"exception escaping a thread",
+         [] {
+             std::thread t([] { throw std::runtime_error("fugiu da thread"); });
+             t.join();
+         },
+         "Exception class: std::runtime_error\r\nException message: fugiu da thread.\r\n"},
+        {"terminate called directly", [] { std::terminate(); }, "Exception class: std::terminate\r\nException message: \r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(Logs());
+        EXPECT_DEATH(c.terminar(), "");
+        ASSERT_TRUE(fs::exists(Relatorio()));
+        const std::string texto = testsupport::readFile(Relatorio());
+        EXPECT_NE(texto.find(c.linhas), std::string::npos) << texto;
+    }
 }
 
 }  // namespace

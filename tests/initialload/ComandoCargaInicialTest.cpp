@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <regex>
 
 #include "app/ConexaoBancos.h"
+#include "app/PastasTrabalho.h"
 #include "db/Statement.h"
 #include "initialload/CargaInicial.h"
 #include "initialload/InstalacaoCarga.h"
@@ -147,6 +150,70 @@ TEST(ComandoCargaInicial, AStartUpThatCannotOpenTheDatabaseIsARefusal) {
     ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
     EXPECT_NE(Log(programa).find("###  ERRO 1 ###"), std::string::npos) << Log(programa);
+}
+
+// A load refused before it could start says why on standard error, each
+// part of the reason a line of its own, with exit code 1.
+TEST(ComandoCargaInicial, AStartUpThatEndsTheCommandSaysWhyOnStandardError) {
+    struct Caso {
+        const char* nome;
+        std::function<void(PastaProgramaTeste&)> preparar;
+        std::function<std::string(PastaProgramaTeste&)> linhas;
+    };
+    const std::vector<Caso> casos = {
+        {"missing configuration", [](PastaProgramaTeste& p) { p.removerIni(); },
+         [](PastaProgramaTeste&) {
+             return std::string("###  ERRO 1 ### Problema ao abrir banco de dados.\nCaminho do arquivo INI: \n"
+                                "Caminho do banco: \nI/O error during \"open\" operation for file \"\"\n");
+         }},
+        {"working folder that cannot be created",
+         [](PastaProgramaTeste& p) { testsupport::writeFile(p.pasta() / "Veltrax", "um arquivo"); },
+         [](PastaProgramaTeste& p) {
+             return std::string(app::kLogPastaTrabalho) + p.pastaComBarra() + "Veltrax/: Not a directory\n";
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaProgramaTeste programa;
+        c.preparar(programa);
+        const Resultado r = Executar(programa, {"--carga-inicial"});
+        ASSERT_TRUE(r.terminou) << r.saida << r.erros;
+        EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
+        EXPECT_NE(r.erros.find(c.linhas(programa)), std::string::npos) << r.erros;
+    }
+}
+
+// The load runs, but an attachment of the queue is invalid: its run-log
+// entry is echoed on standard error, and the last line (of both streams)
+// counts the errors logged; the exit code stays 0.
+TEST(ComandoCargaInicial, ErrorsLoggedByTheLoadAreEchoedAndCounted) {
+    PastaProgramaTeste programa;
+    testsupport::InstalarTransmissorLocal(programa.pasta());
+    testsupport::PrepararInstalacaoCarga(programa);
+    {
+        db::Connection anexos;
+        anexos.open(programa.bancos().nomeAnexos, app::ParametrosConexaoHost());
+        anexos.executeImmediate("UPDATE DOCUMENTOS_ANEXOS SET URL = 'ANEXO INVÁLIDO. Arquivo vazio (0KB).' "
+                                "WHERE CODIGO = (SELECT MIN(CODIGO) FROM DOCUMENTOS_ANEXOS)");
+        anexos.commit();
+    }
+    const Resultado r = Executar(programa, {"--carga-inicial"});
+    ASSERT_TRUE(r.terminou) << r.saida << r.erros;
+    EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
+    EXPECT_NE(r.erros.find("ANEXO INVÁLIDO. Arquivo vazio (0KB)."), std::string::npos) << r.erros;
+    // Entries of the run log: every line that starts with a stamp; one of
+    // them is the load's closing message, the others are its errors.
+    const std::string log = Log(programa);
+    const std::regex carimbo(R"((^|\n)\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2} - )");
+    const auto entradas = std::distance(std::sregex_iterator(log.begin(), log.end(), carimbo), std::sregex_iterator());
+    ASSERT_GE(entradas, 2) << log;
+    const std::string ultima =
+        cargainicial::TextoErrosRegistrados(static_cast<int>(entradas - 1),
+                                            (programa.pasta() / "Veltrax" / "logs").string() + "/") + "\n";
+    ASSERT_GE(r.saida.size(), ultima.size());
+    EXPECT_EQ(r.saida.substr(r.saida.size() - ultima.size()), ultima) << r.saida;
+    ASSERT_GE(r.erros.size(), ultima.size());
+    EXPECT_EQ(r.erros.substr(r.erros.size() - ultima.size()), ultima) << r.erros;
 }
 
 TEST(ComandoCargaInicial, HelpListsTheArgumentsAndTaluNeverLoads) {

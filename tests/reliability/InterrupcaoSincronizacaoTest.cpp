@@ -213,7 +213,9 @@ TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewPr
     AoSair aoSair{&trabalhador, inst.bancos().nomeDados};
     trabalhador = std::thread([&] {
         try {
-            sincronizacao::ExecutarSincronizacao(*principal);
+            // The run catches its error where it ends and says it failed.
+            falhou = sincronizacao::ExecutarSincronizacao(*principal) == sincronizacao::ResultadoSincronizacao::Falhou;
+            if (falhou) erro = "logged in " + principal->log.ArquivoAtual();
         } catch (const std::exception& e) {
             falhou = true;
             erro = e.what();

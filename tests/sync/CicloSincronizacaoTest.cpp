@@ -8,11 +8,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "app/ConexaoBancos.h"
 #include "app/DadosCorretora.h"
 #include "db/Statement.h"
+#include "errorreport/TratadorErros.h"
 #include "support/EventosQt.h"
 #include "support/FilaTeste.h"
 #include "support/ProgramaTeste.h"
@@ -147,18 +149,6 @@ TEST_F(CicloTest, AQuestionFromTheWorkerIsAnsweredOnTheWindowThread) {
     EXPECT_EQ(versoes(), (std::vector<std::string>{"SINC", "SINC", "2.00"}));
 }
 
-TEST_F(CicloTest, AnErrorOfTheRunIsShownAndTheFinishFollows) {
-    p.IBDAnexos.close();
-    criar({60000, 60000});
-    ciclo->JSBSincronizarClick();
-    ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado; }));
-    ASSERT_EQ(dialogos.mensagens.size(), 1u);
-    EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
-    EXPECT_EQ(p.tela.LStatus, "Processo concluído.");
-    EXPECT_TRUE(p.tela.JSBSincronizar.habilitado);
-    EXPECT_EQ(p.tela.JSBSincronizar.caption, "Sincronizar");
-}
-
 // An initial load interrupted after its "CARGA" row (the program ended
 // during its run): the next worker run sends what is left and its finish
 // records the completion.
@@ -188,6 +178,31 @@ TEST_F(CicloTest, NoWorkerRunStartsWhileAnInitialLoadIsUnderWay) {
     ciclo->JSBSincronizarClick();
     EXPECT_TRUE(ciclo->TrabalhadorVivo());
     ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado && !ciclo->TrabalhadorVivo(); }));
+}
+
+// The worker's run throws (the attachments database is lost under it): the
+// report is written, the run's end row too, the operator sees the error,
+// the finish follows and the status line says an error ended the run
+// (never "Processo concluído.").
+TEST_F(CicloTest, AnErrorOfTheRunIsReportedShownAndTheFinishFollows) {
+    relatorioerro::InstalarTratadorErros({programa.pastaComBarra(), "VELTRAX Integrador", "/opt/VELTRAX_Integrador"});
+    p.IBDAnexos.close();
+    criar({60000, 60000});
+    ciclo->JSBSincronizarClick();
+    ASSERT_TRUE(esperar([&] { return p.EnvioFinalizado && !ciclo->TrabalhadorVivo(); }));
+    relatorioerro::RemoverTratadorErros();
+    EXPECT_EQ(versoes(), (std::vector<std::string>{"SINC", "2.00"}));
+    std::vector<std::filesystem::path> relatorios;
+    for (const auto& e : std::filesystem::directory_iterator(programa.pasta() / "logs")) relatorios.push_back(e.path());
+    ASSERT_EQ(relatorios.size(), 1u);
+    const auto logs = programa.arquivosLog();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(testsupport::readFile(logs[0]).find(sincronizacao::kLogFalhaSincronizacao), std::string::npos);
+    ASSERT_EQ(dialogos.mensagens.size(), 1u);
+    EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
+    EXPECT_EQ(p.tela.LStatus, sincronizacao::kStatusFalha);
+    EXPECT_TRUE(p.tela.JSBSincronizar.habilitado);
+    EXPECT_EQ(p.tela.JSBSincronizar.caption, "Sincronizar");
 }
 
 // Start-up stopped half-way (the bookkeeping table is missing, so the

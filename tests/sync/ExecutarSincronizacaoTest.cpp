@@ -8,6 +8,7 @@
 
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
+#include "errorreport/TratadorErros.h"
 #include "support/ProgramaTeste.h"
 
 namespace {
@@ -124,13 +125,28 @@ TEST_F(ExecutarSincronizacaoTest, AGuardThatRefusesWritesNothing) {
     EXPECT_EQ(linhas().size(), 3u);
 }
 
-TEST_F(ExecutarSincronizacaoTest, AnErrorOfAQueueEndsTheRunByItsErrorPath) {
+// An error escapes a queue (the attachments database is lost): the run
+// catches it where it ends, leaves the unhandled-error report and a run-log
+// line naming it, shows it, and writes its end row with what it counted.
+TEST_F(ExecutarSincronizacaoTest, AnErrorOfAQueueIsReportedAndTheRunsEndIsWritten) {
+    relatorioerro::InstalarTratadorErros({programa.pastaComBarra(), "VELTRAX Integrador", "/opt/VELTRAX_Integrador"});
     auto antes = pendentes(p.IBDBanco, "ENVIADO = 'F'");
-    p.IBDAnexos.close();  // the attachments database is lost
-    EXPECT_ANY_THROW(sincronizacao::ExecutarSincronizacao(p));
-    // Start row only; the data entries handled stay handled.
-    EXPECT_EQ(linhas(), (std::vector<Linha>{{"SINC", -1, -1}}));
-    EXPECT_LT(pendentes(p.IBDBanco, "ENVIADO = 'F'"), antes);
+    p.IBDAnexos.close();
+    EXPECT_EQ(sincronizacao::ExecutarSincronizacao(p), sincronizacao::ResultadoSincronizacao::Falhou);
+    relatorioerro::RemoverTratadorErros();
+    // The data entries handled stay handled, and are counted in the end row.
+    const auto depois = pendentes(p.IBDBanco, "ENVIADO = 'F'");
+    EXPECT_LT(depois, antes);
+    EXPECT_EQ(linhas(), (std::vector<Linha>{{"SINC", -1, -1}, {"2.00", antes - depois, 0}}));
+    std::vector<std::filesystem::path> relatorios;
+    for (const auto& e : std::filesystem::directory_iterator(programa.pasta() / "logs")) relatorios.push_back(e.path());
+    ASSERT_EQ(relatorios.size(), 1u);
+    const std::string log = testsupport::readFile(programa.arquivosLog().at(0));
+    EXPECT_NE(log.find(sincronizacao::kLogFalhaSincronizacao), std::string::npos) << log;
+    EXPECT_NE(log.find("Relatório de erro: " + relatorios[0].string()), std::string::npos) << log;
+    ASSERT_EQ(dialogos.mensagens.size(), 1u);
+    EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
+    EXPECT_EQ(dialogos.mensagens[0].texto.rfind(sincronizacao::kLogFalhaSincronizacao, 0), 0u);
     EXPECT_TRUE(p.SecaoSincronizacao->try_lock());
     p.SecaoSincronizacao->unlock();
     EXPECT_EQ(p.tela.JSBSincronizar.caption, "Sincronizar");

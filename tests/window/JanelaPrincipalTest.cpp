@@ -27,6 +27,7 @@
 #include "support/EventosQt.h"
 #include "support/ProgramaTeste.h"
 #include "sync/CicloSincronizacao.h"
+#include "sync/ExecutarSincronizacao.h"
 #include "window/DialogosJanela.h"
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/JanelaAtualizando.h"
@@ -439,6 +440,10 @@ std::vector<std::filesystem::path> Relatorios(const std::filesystem::path& pasta
     return r;
 }
 
+// The window after a failed start-up: what was read is shown, the status
+// line says start-up did not complete, the operator saw the error and the
+// report in a box, and "Sincronizar" refuses with its reason (never
+// "Processo concluído.").
 TEST(ErroNaoTratado, AStartUpStepThatFailsLeavesOneReportAndAShownWindowWithoutTheLaterSteps) {
     aplicacao();
     testsupport::PastaProgramaTeste programa;
@@ -467,7 +472,29 @@ TEST(ErroNaoTratado, AStartUpStepThatFailsLeavesOneReportAndAShownWindowWithoutT
     EXPECT_NE(texto.find(" Aplicação: VELTRAX Integrador\r\n Arquivo: /opt/VELTRAX_Integrador\r\n"), std::string::npos)
         << texto;
     EXPECT_NE(texto.find("LUMETRA"), std::string::npos) << texto;
-    EXPECT_TRUE(dialogos.mensagens.empty());
+    EXPECT_EQ(janela.LStatus->text().toStdString(), app::kStatusInicioIncompleto);
+    EXPECT_EQ(janela.LBanco->text().toStdString(), programa.bancos().nomeDados);
+    ASSERT_EQ(dialogos.mensagens.size(), 1u);
+    EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
+    EXPECT_EQ(dialogos.mensagens[0].icone, app::Icone::Erro);
+    EXPECT_EQ(dialogos.mensagens[0].texto.rfind("A inicialização do Integrador não foi concluída.\r\n", 0), 0u);
+    EXPECT_NE(dialogos.mensagens[0].texto.find("LUMETRA"), std::string::npos) << dialogos.mensagens[0].texto;
+    EXPECT_NE(dialogos.mensagens[0].texto.find("\r\nRelatório de erro: " + relatorios[0].string()), std::string::npos)
+        << dialogos.mensagens[0].texto;
+
+    CicloSincronizacao ciclo(p, {600000, 600000});
+    janela.DefinirCiclo(&ciclo);
+    QTest::mouseClick(janela.JSBSincronizar, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(ciclo.TrabalhadorVivo());
+    EXPECT_FALSE(ciclo.TSincronizar.isActive());
+    EXPECT_EQ(janela.LStatus->text().toStdString(), sincronizacao::kLogSemInicializacao);
+    ASSERT_EQ(dialogos.mensagens.size(), 2u);
+    EXPECT_EQ(dialogos.mensagens[1].titulo, "Erro");
+    EXPECT_EQ(dialogos.mensagens[1].texto, sincronizacao::kLogSemInicializacao);
+    const auto logs = programa.arquivosLog();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(testsupport::readFile(logs[0]).find(sincronizacao::kLogSemInicializacao), std::string::npos);
     relatorioerro::RemoverTratadorErros();
 }
 

@@ -1,0 +1,17 @@
+#include "app/FalhaInicio.h"
+
+#include "app/TFPrincipal.h"
+
+namespace app {
+
+void EncerrarPorFalhaInicio(TFPrincipal& p, const std::string& registro, const std::string& caixa) {
+    if (!registro.empty()) p.GravarLog(registro);
+    if (p.SemJanela()) {
+        if (registro.empty()) p.InformarMotivo(caixa);
+    } else {
+        p.dialogos().Mensagem(kTituloFalhaInicio, caixa, Icone::Erro);
+    }
+    p.EncerrarAplicacao();
+}
+
+}  // namespace app
