@@ -155,8 +155,11 @@ std::string ClienteHttp::Get(const std::string& url, const LimitesTransferencia&
 
 namespace {
 
-std::string Segundos(std::chrono::milliseconds t) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t).count());
+// "60 segundos", "1 segundo", or "1500 ms" when not whole seconds.
+std::string TextoTempo(std::chrono::milliseconds t) {
+    if (t.count() % 1000 != 0) return std::to_string(t.count()) + " ms";
+    const auto s = t.count() / 1000;
+    return std::to_string(s) + (s == 1 ? " segundo" : " segundos");
 }
 
 }  // namespace
@@ -176,7 +179,7 @@ void ClienteHttp::Baixar(const std::string& url, const Destino& destino, const L
     using M = ErroHttp::Motivo;
     if (s.interrompido) throw ErroHttp("Transferência de " + url + " interrompida: encerramento solicitado", M::Interrompida);
     if (s.excedeuTempo)
-        throw ErroHttp("A transferência de " + url + " não terminou em " + Segundos(limites.tempoTotal) + " segundos",
+        throw ErroHttp("A transferência de " + url + " não terminou em " + TextoTempo(limites.tempoTotal),
                        M::TempoTotal);
     if (s.excedeuTamanho || codigo == CURLE_FILESIZE_EXCEEDED)
         throw ErroHttp("O arquivo de " + url + " passa de " + std::to_string(limites.maxBytes) + " bytes", M::Tamanho);

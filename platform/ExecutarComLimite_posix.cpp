@@ -133,6 +133,8 @@ std::vector<std::string> ambienteSem(const std::vector<std::string>& sem) {
 
 std::string DescreverFim(const ResultadoExecucao& r, std::chrono::milliseconds limite) {
     if (r.erroInicio) return std::string("não pôde ser iniciado: ") + std::strerror(r.erroInicio);
+    if (r.excedeuTempo && limite < std::chrono::seconds(1))
+        return "não terminou em " + std::to_string(limite.count()) + " ms";
     if (r.excedeuTempo)
         return "não terminou em " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limite).count()) +
                " segundos";

@@ -25,7 +25,7 @@ void Baixar(app::TFPrincipal& p) {
     BaixarPrograma(p, UrlObjeto(ObjetoSendQueue()), p.pastas.PastaVeltrax, app::kNomeSendQueue);
     if (std::string motivo = MotivoNaoExecutavel(p.pastas.CaminhoSendQueue); !motivo.empty()) {
         Remover(p.pastas.CaminhoSendQueue);
-        throw std::runtime_error("o arquivo baixado " + motivo + "; removido, será baixado de novo na próxima execução");
+        throw std::runtime_error("o arquivo baixado foi removido e será baixado de novo na próxima execução: " + motivo);
     }
 }
 

@@ -6,7 +6,7 @@ class TFPrincipal;
 
 namespace atualizacao {
 
-inline constexpr const char* kLogSendQueueRemovido = "sendQueue removido, será baixado de novo: o arquivo ";
+inline constexpr const char* kLogSendQueueRemovido = "sendQueue removido, será baixado de novo: ";
 inline constexpr const char* kLogBaixarSendQueue = "Problema ao baixar sendQueue.exe. Erro: ";
 inline constexpr const char* kMensagemBaixarSendQueue =
     "Não foi posível baixar ou salvar o programa \"sendQueue.exe\",\r\n"

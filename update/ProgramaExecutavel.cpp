@@ -40,8 +40,8 @@ bool mesmaArquitetura(const std::string& c) {
 
 std::string tamanhoOuVazio(const std::string& arquivo) {
     struct stat s{};
-    if (::stat(arquivo.c_str(), &s) != 0) return std::string("não pode ser lido: ") + std::strerror(errno);
-    if (s.st_size == 0) return "está vazio";
+    if (::stat(arquivo.c_str(), &s) != 0) return std::string("arquivo ilegível: ") + std::strerror(errno);
+    if (s.st_size == 0) return "arquivo vazio";
     return {};
 }
 
@@ -61,7 +61,7 @@ const char* kNaoEhPrograma = "não é um programa deste sistema";
 
 std::string MotivoNaoExecutavel(const std::string& arquivo) {
     if (std::string m = tamanhoOuVazio(arquivo); !m.empty()) return m;
-    if (::access(arquivo.c_str(), X_OK) != 0) return std::string("não pode ser executado: ") + std::strerror(errno);
+    if (::access(arquivo.c_str(), X_OK) != 0) return std::string("sem permissão de execução: ") + std::strerror(errno);
     const std::string c = inicioDoArquivo(arquivo, 256);
     if (ehElf(c)) return mesmaArquitetura(c) ? std::string() : std::string(kNaoEhPrograma) + " (ELF de outra arquitetura)";
     const std::string interp = interpretador(c);

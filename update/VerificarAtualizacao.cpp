@@ -38,9 +38,8 @@ void Descartar(app::TFPrincipal& p, const std::string& versao, const std::string
 std::string MotivoRecusa(const std::string& arquivo, const Atualizacao& nova, const std::string& sha256) {
     if (!nova.sha256.empty() && sha256 != nova.sha256)
         return "o SHA-256 do programa baixado (" + sha256 + ") não é o publicado (" + nova.sha256 + ")";
-    if (std::string m = MotivoNaoProgramaDestaMaquina(arquivo); !m.empty()) return "o arquivo baixado " + m;
-    if (std::string m = MotivoVersaoDiferente(arquivo, nova.versao); !m.empty()) return "o programa baixado, " + m;
-    return {};
+    if (std::string m = MotivoNaoProgramaDestaMaquina(arquivo); !m.empty()) return m;
+    return MotivoVersaoDiferente(arquivo, nova.versao);
 }
 
 // The new version downloaded beside the program, or nothing (said in the
