@@ -28,6 +28,7 @@ std::optional<LinhaControle> ultimaLinha(db::Connection& dados, const char* sql)
     if (!q.fetch()) return std::nullopt;
     LinhaControle l;
     l.versao = q.field("VERSAO").isNull() ? std::string() : q.field("VERSAO").asText();
+    while (!l.versao.empty() && l.versao.back() == ' ') l.versao.pop_back();
     l.codigo = q.field("CODIGO").asInt64();
     if (!q.field("DATAHORA").isNull()) l.datahora = InstanteLocal(q.field("DATAHORA").asDateTime());
     l.registros = inteiro(q.field("REGISTROS"));
