@@ -61,10 +61,12 @@ ResultadoExecucao executarComLimite(const std::string& programa, const std::vect
                                     std::chrono::milliseconds limite, std::size_t maxSaida) {
     ResultadoExecucao r;
     int tubo[2];
-    if (::pipe2(tubo, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(tubo, O_CLOEXEC) != 0) {
         r.erroInicio = errno;
         return r;
     }
+    // Only this end: the program writes to a blocking pipe, as to any other.
+    ::fcntl(tubo[0], F_SETFL, O_NONBLOCK);
     std::vector<char*> argv{const_cast<char*>(programa.c_str())};
     for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
