@@ -90,7 +90,7 @@ bool ArquivoExiste(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Size and SHA-256 of a file, for the log: "27 123 456 bytes, SHA-256 5f1c...".
+// Size and SHA-256 of a file, for the log: "27123456 bytes, SHA-256 5f1c...".
 std::string Descricao(const fs::path& arquivo) {
     const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string("ilegível: ") + std::strerror(errno);
