@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include "app/ConexaoBancos.h"
+#include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
 #include "support/VariavelAmbiente.h"
@@ -59,6 +61,17 @@ std::string TextoLog(const testsupport::PastaProgramaTeste& programa) {
     std::string t;
     for (const auto& arquivo : programa.arquivosLog()) t += readFile(arquivo);
     return t;
+}
+
+// The VERSAO of every bookkeeping row, in order.
+std::vector<std::string> LinhasControle(const testsupport::PastaProgramaTeste& programa) {
+    db::Connection d;
+    d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+    db::Statement q(d, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
+    q.open();
+    std::vector<std::string> r;
+    while (q.fetch()) r.push_back(q.field(0u).asText());
+    return r;
 }
 
 size_t Entregues(const fs::path& pasta) {
@@ -158,6 +171,10 @@ TEST(AutoAtualizacao, AnHtmlPageServedAsTheProgramIsDiscardedAndTheRunGoesOn) {
             << log;
     }
     EXPECT_GT(Entregues(pasta), 0u) << TextoLog(programa);
+    // Both starts ran their synchronisation: a start and an end row each.
+    const auto linhas = LinhasControle(programa);
+    EXPECT_EQ(std::vector<std::string>(linhas.end() - std::min<size_t>(4, linhas.size()), linhas.end()),
+              (std::vector<std::string>{"SINC", "2.00", "SINC", "2.00"}));
 }
 
 // SIGTERM while a download drips: the program ends within 2 seconds with
