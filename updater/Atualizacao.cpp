@@ -129,14 +129,14 @@ std::string VersaoNova(const std::vector<std::string>& argumentos, const std::st
 // The start-up test of the program just put in place: "--estado" without a
 // display must end on its own within the limit with one of its exit codes.
 // The reason it failed, or empty.
-std::string TesteDeInicio(const fs::path& programa) {
+std::string TesteDeInicio(const fs::path& programa, std::chrono::milliseconds limite) {
     const auto r = platform::executarComLimite(programa.string(), {"--estado"},
                                                platform::ambienteSem({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}),
-                                               programa.parent_path().string(), kTempoTesteInicio, 64 * 1024);
+                                               programa.parent_path().string(), limite, 64 * 1024);
     if (r.terminouNormalmente())
         for (int codigo : kCodigosEstado)
             if (r.codigo == codigo) return {};
-    return "--estado " + platform::DescreverFim(r, kTempoTesteInicio);
+    return "--estado " + platform::DescreverFim(r, limite);
 }
 
 // The updater's own file beside the program is removed when the update did
@@ -228,7 +228,7 @@ int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos, const 
 }
 
 int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, const std::string& versao,
-               const std::function<void(const std::string&)>& avisar) {
+               const std::function<void(const std::string&)>& avisar, std::chrono::milliseconds limite) {
     const fs::path pasta = arquivoPrograma.parent_path();
     const fs::path antigo = arquivoPrograma.string() + kSufixoAntigo;
     const std::string anterior = Descricao(arquivoPrograma);
@@ -257,7 +257,7 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     }
     Sincronizar(pasta, true);
 
-    if (std::string motivo = TesteDeInicio(arquivoPrograma); !motivo.empty()) {
+    if (std::string motivo = TesteDeInicio(arquivoPrograma, limite); !motivo.empty()) {
         // The old program back under its name, the same single rename.
         std::string texto = "A versão " + versao + " não passou no teste de início (" + motivo + ")";
         if (::rename(antigo.c_str(), arquivoPrograma.c_str()) != 0)

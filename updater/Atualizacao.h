@@ -63,8 +63,10 @@ int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos,
               const std::function<void()>& aoEsperar = {});
 
 // The file operations of the update, once the integrator has ended; 0 when
-// the new version is in place. `avisar` receives every message.
+// the new version is in place. `avisar` receives every message; `limite`
+// bounds the start-up test.
 int Substituir(const std::filesystem::path& arquivoPrograma, const std::filesystem::path& arquivoNovo,
-               const std::string& versao, const std::function<void(const std::string&)>& avisar);
+               const std::string& versao, const std::function<void(const std::string&)>& avisar,
+               std::chrono::milliseconds limite = kTempoTesteInicio);
 
 }  // namespace atualizador

@@ -250,6 +250,28 @@ TEST(Atualizador, ProcessIdThatIsNotANumberStopsTheUpdate) {
     inst.EsperarIntocado();
 }
 
+// A new program whose start-up test hangs is ended at the limit (a short
+// one here; 60 seconds in the updater) and the old program goes back.
+TEST(Atualizador, ANewProgramThatHangsInItsStartUpTestIsEndedAndReplacedByTheOldOne) {
+    Instalacao inst;
+    writeFile(inst.novo(), "#!/bin/sh\nsleep 30\n");
+    fs::permissions(inst.novo(), fs::perms::owner_all);
+    std::vector<std::string> mensagens;
+    const auto inicio = std::chrono::steady_clock::now();
+    const int r = atualizador::Substituir(inst.programa(), inst.novo(), "2.10",
+                                          [&](const std::string& m) { mensagens.push_back(m); }, 1000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
+    EXPECT_FALSE(fs::exists(inst.antigo()));
+    EXPECT_FALSE(fs::exists(inst.novo()));
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_NE(mensagens[0].find("A versão 2.10 não passou no teste de início (--estado não terminou em 1 segundo); "
+                                "o programa anterior foi restaurado"),
+              std::string::npos)
+        << mensagens[0];
+}
+
 // The program file cannot become ".old" (a folder holds that name): the
 // failure is reported and nothing has changed.
 TEST(Atualizador, FirstRenameThatFailsChangesNothing) {
