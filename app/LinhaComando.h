@@ -11,6 +11,7 @@ enum class Comando {
     CargaInicial,  // first argument "--carga-inicial": the initial load without window or question
     Estado,        // first argument "--estado": the status report (its own arguments follow)
     Ajuda,         // first argument "--help" or "-h"
+    Versao,        // first argument "--versao": the program's version alone on one line
     Desconhecido,  // first argument another option (beginning with '-')
 };
 

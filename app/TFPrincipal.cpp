@@ -39,7 +39,8 @@ Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     // The updater outlives this process, which ends right after starting
     // it: nobody waits for it, and init takes it over.
     a.iniciarPrograma = [](const std::string& programa, const std::vector<std::string>& argumentos) {
-        platform::iniciarPrograma(programa, argumentos, "");
+        int erro = 0;
+        return platform::iniciarPrograma(programa, argumentos, "", &erro) ? 0 : erro;
     };
     return a;
 }
@@ -185,8 +186,8 @@ void TFPrincipal::CriarPastasTrabalho() {
     exportacao::RemoverTemporariosAbandonados(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaJson);
     verificarPastasTrabalho();
-    if (!std::filesystem::exists(pastas.CaminhoSendQueue)) atualizacao::BaixarSendQueue(*this);
-    ExcluirArquivoSeExiste(pastas.CaminhoAtualizador);
+    atualizacao::PrepararSendQueue(*this);
+    atualizacao::RemoverAtualizador(*this);
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }
 

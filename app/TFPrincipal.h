@@ -51,9 +51,9 @@ struct Ambiente {
     // a proxy (see update/Conexao.h).
     std::function<bool()> existeConexaoInternet;
     std::function<bool()> conexaoUsaProxy;
-    // Starts a program that outlives this process (the updater); its result
-    // is not looked at.
-    std::function<void(const std::string& programa, const std::vector<std::string>& argumentos)> iniciarPrograma;
+    // Starts a program that outlives this process (the updater): 0 once it
+    // runs, or the errno of why it could not be started.
+    std::function<int(const std::string& programa, const std::vector<std::string>& argumentos)> iniciarPrograma;
 };
 
 // The environment of this very process.

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> argumentos(argv + 1, argv + argc);
     switch (app::AnalisarLinhaComando(argumentos)) {
         case app::Comando::Ajuda: std::fputs(app::kTextoAjuda, stdout); return 0;
+        case app::Comando::Versao: std::printf("%s\n", app::TFPrincipal::VersaoPrograma); return 0;
         case app::Comando::Desconhecido:
             app::MostrarArgumentoDesconhecido(argumentos.front());
             return app::kCodigoArgumentoDesconhecido;

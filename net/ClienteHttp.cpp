@@ -2,6 +2,8 @@
 
 #include "net/Curl.h"
 
+#include <cstring>
+
 namespace rede {
 namespace {
 
@@ -18,12 +20,20 @@ struct ClienteHttp::Sessao {
     CURL* curl = nullptr;
     curl_slist* cabecalhos = nullptr;
 
-    std::string corpo;
+    const Destino* destino = nullptr;
+    LimitesTransferencia limites;
+    const std::function<bool()>* interromper = nullptr;
     std::string linhaStatus;
     std::chrono::steady_clock::duration tempoSemDados{};
+    std::chrono::steady_clock::time_point inicio{};
     std::chrono::steady_clock::time_point ultimoDado{};
     curl_off_t recebido = 0;
+    std::uint64_t corpoRecebido = 0;
     bool parado = false;
+    bool excedeuTamanho = false;
+    bool excedeuTempo = false;
+    bool interrompido = false;
+    int erroEscrita = 0;
 
     Sessao() {
         IniciarCurlUmaVez();
@@ -36,18 +46,37 @@ struct ClienteHttp::Sessao {
         curl_slist_free_all(cabecalhos);
     }
 
-    void Preparar(std::chrono::milliseconds semDados) {
-        corpo.clear();
+    void Preparar(std::chrono::milliseconds semDados, const Destino& d, const LimitesTransferencia& l,
+                  const std::function<bool()>& i) {
+        destino = &d;
+        limites = l;
+        interromper = &i;
         linhaStatus.clear();
         tempoSemDados = semDados;
-        ultimoDado = std::chrono::steady_clock::now();
+        inicio = ultimoDado = std::chrono::steady_clock::now();
         recebido = 0;
-        parado = false;
+        corpoRecebido = 0;
+        parado = excedeuTamanho = excedeuTempo = interrompido = false;
+        erroEscrita = 0;
     }
 
+    // Returning less than was given aborts the transfer.
     static size_t AoReceber(char* dados, size_t tamanho, size_t quantidade, void* contexto) {
-        static_cast<Sessao*>(contexto)->corpo.append(dados, tamanho * quantidade);
-        return tamanho * quantidade;
+        auto* s = static_cast<Sessao*>(contexto);
+        const size_t n = tamanho * quantidade;
+        s->corpoRecebido += n;
+        if (s->limites.maxBytes && s->corpoRecebido > s->limites.maxBytes) {
+            s->excedeuTamanho = true;
+            return 0;
+        }
+        long status = 0;
+        curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status > 299) return n;  // an error page is not the body
+        if (int erro = (*s->destino)(std::string_view(dados, n))) {
+            s->erroEscrita = erro;
+            return 0;
+        }
+        return n;
     }
 
     static size_t AoReceberCabecalho(char* dados, size_t tamanho, size_t quantidade, void* contexto) {
@@ -60,6 +89,14 @@ struct ClienteHttp::Sessao {
     static int AoProgredir(void* contexto, curl_off_t, curl_off_t recebido, curl_off_t, curl_off_t) {
         auto* s = static_cast<Sessao*>(contexto);
         const auto agora = std::chrono::steady_clock::now();
+        if (*s->interromper && (*s->interromper)()) {
+            s->interrompido = true;
+            return 1;
+        }
+        if (s->limites.tempoTotal.count() > 0 && agora - s->inicio >= s->limites.tempoTotal) {
+            s->excedeuTempo = true;
+            return 1;
+        }
         if (recebido != s->recebido) {
             s->recebido = recebido;
             s->ultimoDado = agora;
@@ -107,16 +144,46 @@ void ClienteHttp::Configurar(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.senha.c_str());
 }
 
-std::string ClienteHttp::Get(const std::string& url) {
+std::string ClienteHttp::Get(const std::string& url, const LimitesTransferencia& limites) {
+    std::string corpo;
+    Baixar(url, [&corpo](std::string_view parte) {
+        corpo.append(parte);
+        return 0;
+    }, limites);
+    return corpo;
+}
+
+namespace {
+
+// "60 segundos", "1 segundo", or "1500 ms" when not whole seconds.
+std::string TextoTempo(std::chrono::milliseconds t) {
+    if (t.count() % 1000 != 0) return std::to_string(t.count()) + " ms";
+    const auto s = t.count() / 1000;
+    return std::to_string(s) + (s == 1 ? " segundo" : " segundos");
+}
+
+}  // namespace
+
+void ClienteHttp::Baixar(const std::string& url, const Destino& destino, const LimitesTransferencia& limites) {
     Sessao& s = *sessao_;
     CURL* c = s.curl;
-    s.Preparar(tempoSemDados_);
+    s.Preparar(tempoSemDados_, destino, limites, interromper);
     Configurar(url);
+    // A body announced larger than the limit is refused before it comes.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limites.maxBytes));
     char erro[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
 
     const CURLcode codigo = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    using M = ErroHttp::Motivo;
+    if (s.interrompido) throw ErroHttp("Transferência de " + url + " interrompida: encerramento solicitado", M::Interrompida);
+    if (s.excedeuTempo)
+        throw ErroHttp("A transferência de " + url + " não terminou em " + TextoTempo(limites.tempoTotal),
+                       M::TempoTotal);
+    if (s.excedeuTamanho || codigo == CURLE_FILESIZE_EXCEEDED)
+        throw ErroHttp("O arquivo de " + url + " passa de " + std::to_string(limites.maxBytes) + " bytes", M::Tamanho);
+    if (s.erroEscrita) throw ErroHttp(std::string("Não foi possível gravar o arquivo baixado: ") + std::strerror(s.erroEscrita), M::Escrita);
     if (s.parado)
         throw ErroHttp("Nenhum dado recebido de " + url + " em " + std::to_string(tempoSemDados_.count() / 1000) +
                        " segundos");
@@ -125,7 +192,6 @@ std::string ClienteHttp::Get(const std::string& url) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) throw ErroHttp(s.linhaStatus.empty() ? "HTTP " + std::to_string(status) : s.linhaStatus);
-    return std::move(s.corpo);
 }
 
 }  // namespace rede

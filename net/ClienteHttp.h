@@ -9,14 +9,18 @@
 //
 // Time-outs: a connection (TLS handshake included) not made within 30
 // seconds, or a transfer that receives nothing for 60 seconds, fails like
-// any other network error.
+// any other network error. A request may add an overall limit on its
+// duration and on the size of the body, and `interromper` stops any
+// transfer within about a second of answering true.
 //
 // Threads: one thread at a time.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace rede {
 
@@ -31,7 +35,22 @@ struct ConfiguracaoProxy {
 // line, "HTTP/1.1 404 Not Found") or no answer (what went wrong).
 class ErroHttp : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // What ended the transfer: the network or the server (Rede), the body
+    // over its size limit, the transfer over its overall time, the
+    // receiver of the body (Escrita: a disk full), or `interromper`.
+    enum class Motivo { Rede, Tamanho, TempoTotal, Escrita, Interrompida };
+    explicit ErroHttp(const std::string& texto, Motivo motivo = Motivo::Rede)
+        : std::runtime_error(texto), motivo_(motivo) {}
+    Motivo motivo() const { return motivo_; }
+
+private:
+    Motivo motivo_;
+};
+
+// Limits of one request; zero: none.
+struct LimitesTransferencia {
+    std::uint64_t maxBytes = 0;
+    std::chrono::milliseconds tempoTotal{0};
 };
 
 class ClienteHttp {
@@ -47,7 +66,17 @@ public:
     ClienteHttp& operator=(const ClienteHttp&) = delete;
 
     // The body of `url`. Throws ErroHttp. Redirections are not followed.
-    std::string Get(const std::string& url);
+    std::string Get(const std::string& url, const LimitesTransferencia& limites = {});
+
+    // The body of `url`, handed to `destino` piece by piece as it arrives
+    // (nothing is kept here); `destino` returns 0, or an errno that stops
+    // the transfer (ErroHttp, Motivo::Escrita). Throws ErroHttp.
+    using Destino = std::function<int(std::string_view)>;
+    void Baixar(const std::string& url, const Destino& destino, const LimitesTransferencia& limites = {});
+
+    // Asked while a transfer runs (about once a second at least): true
+    // stops it (ErroHttp, Motivo::Interrompida).
+    std::function<bool()> interromper;
 
     ConfiguracaoProxy proxy;
 

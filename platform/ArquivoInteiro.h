@@ -31,6 +31,40 @@ enum class Permissao { SoDono, Programa };
 int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
                          Durabilidade durabilidade, Permissao permissao = Permissao::SoDono);
 
+// The same write in pieces, for a file too large to hold in memory (a
+// download): the file is created unnamed (or under its temporary name) when
+// the object is made, filled by escrever, and gets its name, durably, only in
+// concluir. An object that goes away without a successful concluir leaves
+// nothing behind.
+class ArquivoEmGravacao {
+public:
+    ArquivoEmGravacao(const std::string& pasta, const std::string& nome, Durabilidade durabilidade,
+                      Permissao permissao = Permissao::SoDono);
+    ~ArquivoEmGravacao();
+    ArquivoEmGravacao(const ArquivoEmGravacao&) = delete;
+    ArquivoEmGravacao& operator=(const ArquivoEmGravacao&) = delete;
+
+    // The errno of the first step that failed (opening included), or 0.
+    int erro() const { return erro_; }
+    // Appends `dados`; the errno of a failed write, or 0 (a failed write
+    // makes every later call fail with it).
+    int escrever(std::string_view dados);
+    // Gives the file its name; returns erro() afterwards.
+    int concluir();
+
+private:
+    int desistir(int erro);
+
+    int dir_ = -1;
+    int fd_ = -1;
+    bool semNome_ = false;
+    bool duravel_ = false;
+    bool concluido_ = false;
+    int erro_ = 0;
+    std::string nome_;
+    std::string temp_;  // the file's name while it is not yet complete under its own
+};
+
 // Removes from `pasta` the temporary files of writers that no longer run;
 // those of running processes, this one included, are left alone. Failures
 // are ignored.

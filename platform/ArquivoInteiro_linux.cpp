@@ -77,41 +77,81 @@ int nomear(int fd, int dir, const std::string& nome, std::string& temp) {
 
 }  // namespace
 
-int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
-                         Durabilidade durabilidade, Permissao permissao) {
-    const bool duravel = durabilidade == Durabilidade::NoDisco;
-    Descritor dir(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir < 0) return errno;
-    std::string temp;  // the file's name while it is not yet complete under its own
-    Descritor fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kSoDono));
-    const bool semNome = fd >= 0;
-    if (!semNome) {
-        if (!semArquivoSemNome(errno)) return errno;
-        temp = nomeTemporario(nome);
-        fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kSoDono);
-        if (fd < 0) return errno;
+ArquivoEmGravacao::ArquivoEmGravacao(const std::string& pasta, const std::string& nome, Durabilidade durabilidade,
+                                     Permissao permissao)
+    : duravel_(durabilidade == Durabilidade::NoDisco), nome_(nome) {
+    dir_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0) {
+        erro_ = errno;
+        return;
     }
-    auto desistir = [&](int erro) {
-        if (!temp.empty()) ::unlinkat(dir, temp.c_str(), 0);
-        return erro;
-    };
+    fd_ = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kSoDono);
+    semNome_ = fd_ >= 0;
+    if (!semNome_) {
+        if (!semArquivoSemNome(errno)) {
+            erro_ = errno;
+            return;
+        }
+        temp_ = nomeTemporario(nome);
+        fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kSoDono);
+        if (fd_ < 0) {
+            erro_ = errno;
+            temp_.clear();
+            return;
+        }
+    }
     // A program gets its modes whatever the umask says: it must run.
-    if (permissao == Permissao::Programa && ::fchmod(fd, kPrograma) != 0) return desistir(errno);
-    if (int erro = escreverTudo(fd, conteudo)) return desistir(erro);
-    if (duravel && ::fdatasync(fd) != 0) return desistir(errno);
-    if (semNome) {
-        if (int erro = nomear(fd, dir, nome, temp)) return erro;
-        if (temp.empty()) {  // named directly: nothing to rename
+    if (permissao == Permissao::Programa && ::fchmod(fd_, kPrograma) != 0) desistir(errno);
+}
+
+ArquivoEmGravacao::~ArquivoEmGravacao() {
+    if (!concluido_ && !erro_) desistir(ECANCELED);
+    if (fd_ >= 0) ::close(fd_);
+    if (dir_ >= 0) ::close(dir_);
+}
+
+int ArquivoEmGravacao::desistir(int erro) {
+    if (!temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
+    temp_.clear();
+    erro_ = erro;
+    return erro;
+}
+
+int ArquivoEmGravacao::escrever(std::string_view dados) {
+    if (erro_ || concluido_) return erro_ ? erro_ : EBADF;
+    if (int erro = escreverTudo(fd_, dados)) return desistir(erro);
+    return 0;
+}
+
+int ArquivoEmGravacao::concluir() {
+    if (erro_ || concluido_) return erro_;
+    concluido_ = true;
+    if (duravel_ && ::fdatasync(fd_) != 0) return desistir(errno);
+    Descritor fd(fd_);
+    fd_ = -1;
+    if (semNome_) {
+        if (int erro = nomear(fd, dir_, nome_, temp_)) return desistir(erro);
+        if (temp_.empty()) {  // named directly: nothing to rename
             if (int erro = fd.fechar()) {
-                ::unlinkat(dir, nome.c_str(), 0);
-                return erro;
+                ::unlinkat(dir_, nome_.c_str(), 0);
+                return desistir(erro);
             }
-            return duravel && ::fsync(dir) != 0 ? errno : 0;
+            if (duravel_ && ::fsync(dir_) != 0) erro_ = errno;
+            return erro_;
         }
     }
     if (int erro = fd.fechar()) return desistir(erro);
-    if (::renameat(dir, temp.c_str(), dir, nome.c_str()) != 0) return desistir(errno);
-    return duravel && ::fsync(dir) != 0 ? errno : 0;
+    if (::renameat(dir_, temp_.c_str(), dir_, nome_.c_str()) != 0) return desistir(errno);
+    temp_.clear();
+    if (duravel_ && ::fsync(dir_) != 0) erro_ = errno;
+    return erro_;
+}
+
+int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
+                         Durabilidade durabilidade, Permissao permissao) {
+    ArquivoEmGravacao arquivo(pasta, nome, durabilidade, permissao);
+    if (int erro = arquivo.escrever(conteudo)) return erro;
+    return arquivo.concluir();
 }
 
 long processoDoTemporario(std::string_view nome) {

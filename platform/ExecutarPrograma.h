@@ -28,12 +28,12 @@ inline constexpr std::chrono::milliseconds kFatiaEspera{10};
 // Returns the process identifier once the program is running, or nothing,
 // at once, when it cannot be started: missing file, not executable, not a
 // program format the system runs, working folder missing. No message is
-// shown or written.
+// shown or written; `erro`, when given, receives the reason (an errno value).
 //
 // Every identifier returned must be passed to aguardarFimPrograma, which
 // also releases the ended process (no zombie is left).
 std::optional<long> iniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos,
-                                    const std::string& diretorio);
+                                    const std::string& diretorio, int* erro = nullptr);
 
 // Waits, without a time limit, for the end of a program started by
 // iniciarPrograma, in slices of kFatiaEspera. After every slice at whose end

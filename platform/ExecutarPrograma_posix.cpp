@@ -61,7 +61,7 @@ int descritorProcesso(pid_t pid) {
 }  // namespace
 
 std::optional<long> iniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos,
-                                    const std::string& diretorio) {
+                                    const std::string& diretorio, int* erro) {
     // The change of folder happens in the child before the program is looked
     // up: anchor a relative path to our own folder first.
     std::error_code ec;
@@ -91,8 +91,10 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
     // as posix_spawn's result, so a program that cannot run is never
     // mistaken for one that started and ended.
     pid_t pid = 0;
-    if (::posix_spawn(&pid, caminho.c_str(), &inicio.acoes, &inicio.atributos, argv.data(), environ) != 0)
+    if (int r = ::posix_spawn(&pid, caminho.c_str(), &inicio.acoes, &inicio.atributos, argv.data(), environ)) {
+        if (erro) *erro = r;
         return std::nullopt;
+    }
     return static_cast<long>(pid);
 }
 

@@ -39,6 +39,7 @@ struct EstadoFila {
 
 // One row of VELTRAX_SINCRONIZACAO.
 struct LinhaControle {
+    std::string versao;  // VERSAO
     std::int64_t codigo = 0;
     std::optional<Instante> datahora;
     std::optional<std::int64_t> registros, anexos;  // nothing for a null column
@@ -46,7 +47,10 @@ struct LinhaControle {
 
 struct UltimaExecucao {
     std::optional<LinhaControle> inicio;  // the latest "SINC" row
-    std::optional<LinhaControle> fim;     // the latest end row ("2.00")
+    // The latest end row, whichever program version wrote it (a row whose
+    // VERSAO is not "SINC", "CARGA" or "CARGA_FIM"): after an update the
+    // previous version's end row is the last run's end.
+    std::optional<LinhaControle> fim;
     // The latest "SINC" has no end row after it: a run under way, or one
     // that was cut off.
     bool semFim = false;

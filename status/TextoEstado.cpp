@@ -1,5 +1,6 @@
 #include "status/TextoEstado.h"
 
+#include "app/TFPrincipal.h"
 #include "status/Instantes.h"
 
 namespace estado {
@@ -45,7 +46,8 @@ std::string linha(const char* nome, const std::optional<LinhaControle>& l, Insta
 std::string ultimaExecucao(const UltimaExecucao& u, Instante agora) {
     std::string t = "Última execução:\n";
     t += linha("início (\"SINC\")", u.inicio, agora);
-    t += linha("fim (\"2.00\")", u.fim, agora);
+    t += linha(("fim (\"" + (u.fim ? u.fim->versao : std::string(app::TFPrincipal::VersaoPrograma)) + "\")").c_str(),
+               u.fim, agora);
     if (u.semFim) {
         t += "  o último início não tem fim registrado: execução em andamento ou interrompida";
         if (u.inicio->datahora) t += ", há " + TextoDuracao(SegundosEntre(*u.inicio->datahora, agora));

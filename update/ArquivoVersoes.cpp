@@ -15,13 +15,20 @@ std::string_view aparado(std::string_view s) {
     return s;
 }
 
-constexpr std::string_view kPrefixoSha256 = "sha256=";
+// Whether a line's key names the checksum: "sha256" in any letter case,
+// with or without "-" and blanks ("SHA256", "sha-256", "Sha256 ").
+bool chaveSha256(std::string_view chave) {
+    std::string normal;
+    for (char c : chave)
+        if (!aparavel(c) && c != '-') normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return normal == "sha256";
+}
 
 // The checksum published on a group's third line, or empty.
 std::string sha256Publicado(std::string_view linha) {
-    linha = aparado(linha);
-    if (linha.substr(0, kPrefixoSha256.size()) != kPrefixoSha256) return {};
-    std::string valor(aparado(linha.substr(kPrefixoSha256.size())));
+    const auto igual = linha.find('=');
+    if (igual == std::string_view::npos || !chaveSha256(linha.substr(0, igual))) return {};
+    std::string valor(aparado(linha.substr(igual + 1)));
     for (char& c : valor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return valor.empty() ? std::string("-") : valor;  // "sha256=" alone matches nothing
 }
@@ -81,6 +88,13 @@ std::string Sha256Hex(std::string_view conteudo) {
     unsigned tamanho = 0;
     if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanho, EVP_sha256(), nullptr) != 1) return {};
     return hexadecimal(resumo, tamanho);
+}
+
+bool Sha256BemFormado(const std::string& publicado) {
+    if (publicado.size() != 64) return false;
+    for (char c : publicado)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 bool ConfereSha256(std::string_view conteudo, const std::string& publicado) {

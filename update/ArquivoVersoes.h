@@ -4,7 +4,8 @@
 // The file is text in lines (ended by CR LF, LF or CR), read in groups of
 // three from the fourth line on: the offered version V, the minimum host
 // schema version M it needs, and a third line that may publish the program's
-// checksum as "sha256=" and 64 hexadecimal digits. Each value is what follows
+// checksum as "sha256=" and 64 hexadecimal digits (the key in any letter
+// case, with or without "-", blanks around it and the "=" allowed). Each value is what follows
 // the first "=" of its line (the whole line without one), trimmed of blanks
 // and control characters; the key before the "=" is free.
 #include <optional>
@@ -40,6 +41,9 @@ std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::stri
 
 // The SHA-256 of `conteudo` in lower-case hexadecimal.
 std::string Sha256Hex(std::string_view conteudo);
+
+// Whether a published checksum is 64 hexadecimal digits.
+bool Sha256BemFormado(const std::string& publicado);
 
 // Whether `conteudo` may be installed as the update: true when no checksum
 // is published, otherwise only when its SHA-256 is the published one.

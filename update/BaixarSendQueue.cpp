@@ -1,22 +1,46 @@
 #include "update/BaixarSendQueue.h"
 
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 
 #include "app/TFPrincipal.h"
+#include "update/BaixarPrograma.h"
 #include "update/Conexao.h"
 #include "update/EnderecoAtualizacoes.h"
-#include "update/GravarPrograma.h"
+#include "update/ProgramaExecutavel.h"
 
 namespace atualizacao {
 namespace {
 
+void Remover(const std::string& caminho) {
+    std::error_code ec;
+    std::filesystem::remove(caminho, ec);
+}
+
+// The transmitter downloaded and checked; a file the system would not run
+// is removed, so that the next start fetches it again.
 void Baixar(app::TFPrincipal& p) {
     if (ConexaoUsaProxy(p)) ConfigurarProxy(p);
-    const std::string bytes = p.IdHTTP.Get(UrlObjeto(ObjetoSendQueue()));
-    GravarPrograma(p.pastas.PastaVeltrax, app::kNomeSendQueue, bytes);
+    BaixarPrograma(p, UrlObjeto(ObjetoSendQueue()), p.pastas.PastaVeltrax, app::kNomeSendQueue);
+    if (std::string motivo = MotivoNaoExecutavel(p.pastas.CaminhoSendQueue); !motivo.empty()) {
+        Remover(p.pastas.CaminhoSendQueue);
+        throw std::runtime_error("o arquivo baixado foi removido e será baixado de novo na próxima execução: " + motivo);
+    }
 }
 
 }  // namespace
+
+void PrepararSendQueue(app::TFPrincipal& p) {
+    std::error_code ec;
+    if (std::filesystem::exists(p.pastas.CaminhoSendQueue, ec)) {
+        const std::string motivo = MotivoNaoExecutavel(p.pastas.CaminhoSendQueue);
+        if (motivo.empty()) return;
+        Remover(p.pastas.CaminhoSendQueue);
+        p.GravarLog(std::string(kLogSendQueueRemovido) + motivo);
+    }
+    BaixarSendQueue(p);
+}
 
 void BaixarSendQueue(app::TFPrincipal& p) {
     if (!ExisteConexaoInternet(p)) return;
@@ -25,12 +49,13 @@ void BaixarSendQueue(app::TFPrincipal& p) {
         return;
     } catch (const std::exception& e) {
         try {
-            p.GravarLog(kLogBaixarSendQueue + std::string(e.what()));
+            if (!p.EncerramentoSolicitado()) p.GravarLog(kLogBaixarSendQueue + std::string(e.what()));
         } catch (const std::exception&) {
             // The operator still learns of it, and the program ends.
         }
     }
-    if (!p.ModoAutomatico) p.dialogos().Mensagem("Erro", kMensagemBaixarSendQueue, app::Icone::Erro);
+    if (!p.ModoAutomatico && !p.EncerramentoSolicitado())
+        p.dialogos().Mensagem("Erro", kMensagemBaixarSendQueue, app::Icone::Erro);
     p.EncerrarAplicacao();
 }
 

@@ -1,5 +1,6 @@
 #include "update/VerificarAtualizacao.h"
 
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -8,48 +9,100 @@
 #include "app/TFPrincipal.h"
 #include "update/ArquivoVersoes.h"
 #include "update/AtualizadorEmbutido.h"
+#include "update/BaixarPrograma.h"
 #include "update/Conexao.h"
 #include "update/EnderecoAtualizacoes.h"
 #include "update/GravarPrograma.h"
+#include "update/ProgramaExecutavel.h"
+#include "update/VersaoDescartada.h"
 
 namespace atualizacao {
 namespace {
 
-// The new version's program file, or nothing when it is not the one whose
-// checksum was published (said in the run log).
-std::optional<std::string> BaixarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
-    std::string bytes = p.IdHTTP.Get(UrlObjeto(ObjetoPrograma(nova.versao)));
-    if (ConfereSha256(bytes, nova.sha256)) return bytes;
-    p.GravarLog("Atualização " + nova.versao + " descartada: o SHA-256 do programa baixado (" + Sha256Hex(bytes) +
-                ") não é o publicado (" + nova.sha256 + ")");
-    return std::nullopt;
+using rede::ErroHttp;
+
+void Remover(const std::string& caminho) {
+    std::error_code ec;
+    std::filesystem::remove(caminho, ec);
 }
 
-// The new version put beside the program; then the transmitter goes (the
-// new version fetches its own), the updater is started and the program
-// ends. Returns (or throws) with nothing of the program replaced when the
-// new version cannot be had.
+// A version that will not be installed: one run-log line saying why, and
+// the record that keeps it from being fetched again for a day.
+void Descartar(app::TFPrincipal& p, const std::string& versao, const std::string& motivo) {
+    GravarVersaoDescartada(p.pastas.PastaVeltrax, versao, motivo);
+    p.GravarLog("Atualização " + versao + " descartada: " + motivo);
+}
+
+// Why the downloaded file may not replace the program, or empty: it must be
+// the published file, a program of this machine, and the offered version.
+std::string MotivoRecusa(const std::string& arquivo, const Atualizacao& nova, const std::string& sha256) {
+    if (!nova.sha256.empty() && sha256 != nova.sha256)
+        return "o SHA-256 do programa baixado (" + sha256 + ") não é o publicado (" + nova.sha256 + ")";
+    if (std::string m = MotivoNaoProgramaDestaMaquina(arquivo); !m.empty()) return m;
+    return MotivoVersaoDiferente(arquivo, nova.versao);
+}
+
+// The new version downloaded beside the program, or nothing (said in the
+// run log). A transfer stopped by a request to end says nothing.
+std::optional<std::string> BaixarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
+    const std::string pasta = p.ambiente().pastaPrograma;
+    const std::string nome = NomeProgramaNovo(nova.versao);
+    ConferirNomePrograma(nome);
+    std::string sha256;
+    try {
+        sha256 = BaixarPrograma(p, UrlObjeto(ObjetoPrograma(nova.versao)), pasta, nome);
+    } catch (const ErroHttp& e) {
+        if (e.motivo() == ErroHttp::Motivo::Interrompida) return std::nullopt;
+        // The network or the server may do better at the next start; a
+        // file too large or too slow, or a disk that cannot hold it, not.
+        if (e.motivo() == ErroHttp::Motivo::Rede)
+            p.GravarLog("Atualização " + nova.versao + " não baixada: " + e.what());
+        else
+            Descartar(p, nova.versao, e.what());
+        return std::nullopt;
+    }
+    if (std::string motivo = MotivoRecusa(pasta + nome, nova, sha256); !motivo.empty()) {
+        Remover(pasta + nome);
+        Descartar(p, nova.versao, motivo);
+        return std::nullopt;
+    }
+    return pasta + nome;
+}
+
+// The new version put beside the program, the updater written out and
+// started; only once it runs does the transmitter go (the new version
+// fetches its own) and the program end. Returns, with the running version
+// and its transmitter as they were, when the new version cannot be had.
 void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
-    const std::optional<std::string> bytes = BaixarNovaVersao(p, nova);
-    if (!bytes) return;
-    const std::string& pasta = p.ambiente().pastaPrograma;
-    const std::string programaNovo = NomeProgramaNovo(nova.versao);
-    GravarPrograma(pasta, programaNovo, *bytes);
-    std::error_code ec;
-    std::filesystem::remove(p.pastas.CaminhoSendQueue, ec);
-    p.ambiente().iniciarPrograma(p.pastas.CaminhoAtualizador,
-                                 ArgumentosAtualizador(p.ambiente().caminhoExecutavel, pasta + programaNovo,
-                                                       p.ambiente().idProcesso));
+    const std::optional<std::string> programaNovo = BaixarNovaVersao(p, nova);
+    if (!programaNovo) return;
+    try {
+        GravarPrograma(p.ambiente().pastaPrograma, app::kNomeAtualizador, BytesAtualizador());
+    } catch (const std::exception& e) {
+        Remover(*programaNovo);
+        Descartar(p, nova.versao, std::string(kLogSalvarAtualizador) + ": " + e.what());
+        return;
+    }
+    const int erro = p.ambiente().iniciarPrograma(
+        p.pastas.CaminhoAtualizador,
+        ArgumentosAtualizador(p.ambiente().caminhoExecutavel, *programaNovo, p.ambiente().idProcesso, nova.versao));
+    if (erro != 0) {
+        Remover(*programaNovo);
+        Remover(p.pastas.CaminhoAtualizador);
+        Descartar(p, nova.versao, std::string("o atualizador não pôde ser iniciado: ") + std::strerror(erro));
+        return;
+    }
+    Remover(p.pastas.CaminhoSendQueue);
+    p.GravarLog("Atualização " + nova.versao + " baixada; atualizador iniciado");
     p.EncerrarAplicacao();
 }
 
 void Verificar(app::TFPrincipal& p) {
-    const std::string versoes = p.IdHTTP.Get(UrlObjeto(kObjetoVersoes));
+    const std::string versoes = BaixarVersoes(p, UrlObjeto(kObjetoVersoes));
     const auto nova = EscolherAtualizacao(versoes, app::TFPrincipal::VersaoPrograma, p.GVersao);
-    if (!nova) return;
-    GravarPrograma(p.ambiente().pastaPrograma, app::kNomeAtualizador, BytesAtualizador());
-    if (!std::filesystem::exists(p.pastas.CaminhoAtualizador)) {
-        p.GravarLog(kLogSalvarAtualizador);
+    if (!nova || DescartadaRecentemente(p.pastas.PastaVeltrax, nova->versao)) return;
+    if (!nova->sha256.empty() && !Sha256BemFormado(nova->sha256)) {
+        Descartar(p, nova->versao, "o SHA-256 publicado (" + nova->sha256 + ") não tem 64 dígitos hexadecimais");
         return;
     }
     if (!p.ModoAutomatico && !p.dialogos().Perguntar("Confirmação", kPerguntaAtualizar, app::Icone::Pergunta, false))
@@ -57,18 +110,20 @@ void Verificar(app::TFPrincipal& p) {
     std::unique_ptr<app::AvisoAtualizando> aviso;
     if (!p.ModoAutomatico && p.criarAvisoAtualizando) aviso = p.criarAvisoAtualizando();
     if (ConexaoUsaProxy(p)) ConfigurarProxy(p);
-    try {
-        InstalarNovaVersao(p, *nova);
-    } catch (const std::exception&) {
-        // The running version goes on; the next start tries again.
-    }
+    InstalarNovaVersao(p, *nova);
 }
 
 }  // namespace
 
 std::vector<std::string> ArgumentosAtualizador(const std::string& programa, const std::string& programaNovo,
-                                               long idProcesso) {
-    return {programa, programaNovo, std::to_string(idProcesso)};
+                                               long idProcesso, const std::string& versao) {
+    return {programa, programaNovo, std::to_string(idProcesso), versao};
+}
+
+void RemoverAtualizador(app::TFPrincipal& p) {
+    std::error_code ec;
+    if (!std::filesystem::remove(p.pastas.CaminhoAtualizador, ec)) return;
+    p.GravarLog(std::string("Atualizado para ") + app::TFPrincipal::VersaoPrograma);
 }
 
 void VerificarAtualizacao(app::TFPrincipal& p) {
@@ -76,8 +131,11 @@ void VerificarAtualizacao(app::TFPrincipal& p) {
     try {
         Verificar(p);
     } catch (const std::exception& e) {
-        p.GravarLog(kLogVerificarAtualizacao + std::string(e.what()));
+        if (!p.EncerramentoSolicitado()) p.GravarLog(kLogVerificarAtualizacao + std::string(e.what()));
     }
+    // A stop asked for during a download ends the program now, as it would
+    // end an idle one: no run starts after it.
+    if (p.EncerramentoSolicitado()) p.EncerrarAplicacao();
 }
 
 }  // namespace atualizacao

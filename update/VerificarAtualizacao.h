@@ -19,13 +19,20 @@ inline constexpr const char* kPerguntaAtualizar =
     "Está disponível uma nova versão do integrador do VELTRAX.\r\nDeseja atualizar agora?";
 
 // Returns when there is nothing to do, when the operator declines and after
-// any failure (a failed download of the new version says nothing); hands
-// over to the updater and ends the program otherwise.
+// any failure (one run-log line says why; a version that is not the
+// published program, or cannot be written, is not fetched again for a day:
+// VersaoDescartada.h); hands over to the updater and ends the program
+// otherwise. A request to end the process during the check ends it.
 void VerificarAtualizacao(app::TFPrincipal& principal);
 
+// Every start removes the updater left by the previous one; when there was
+// one (an update was handed over), one run-log line says which version now
+// runs ("Atualizado para 2.01").
+void RemoverAtualizador(app::TFPrincipal& principal);
+
 // The updater's command line: the running program file, the new program
-// file and this process's identifier.
+// file, this process's identifier and the new version.
 std::vector<std::string> ArgumentosAtualizador(const std::string& programa, const std::string& programaNovo,
-                                               long idProcesso);
+                                               long idProcesso, const std::string& versao);
 
 }  // namespace atualizacao

@@ -1,6 +1,13 @@
 #include "updater/Atualizacao.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -8,7 +15,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/ExecutarComLimite.h"
 #include "platform/Processo.h"
+#include "update/VersaoDescartada.h"
 #include "updater/ProcessoIntegrador.h"
 
 namespace atualizador {
@@ -62,16 +71,82 @@ bool AguardarIntegrador(long idProcesso, const std::string& arquivoPrograma,
     return n <= kTentativas;
 }
 
-std::string Renomear(const fs::path& de, const fs::path& para) {
-    std::error_code ec;
-    fs::rename(de, para, ec);
-    if (!ec) return {};
-    return "Não foi possível renomear \"" + de.string() + "\" para \"" + para.string() + "\": " + ec.message();
+std::string Falha(const char* acao, const fs::path& de, const fs::path& para, int erro) {
+    return std::string("Não foi possível ") + acao + " \"" + de.string() + "\" para \"" + para.string() +
+           "\": " + std::strerror(erro);
+}
+
+// Puts the data of a file, or the names in a folder, on disk.
+int Sincronizar(const fs::path& caminho, bool pasta) {
+    const int fd = ::open(caminho.c_str(), (pasta ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int r = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return r;
 }
 
 bool ArquivoExiste(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
+}
+
+// Size and SHA-256 of a file, for the log: "27123456 bytes, SHA-256 5f1c...".
+std::string Descricao(const fs::path& arquivo) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("ilegível: ") + std::strerror(errno);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    unsigned long long tamanho = 0;
+    char bloco[65536];
+    ssize_t n;
+    while ((n = ::read(fd, bloco, sizeof bloco)) > 0) {
+        EVP_DigestUpdate(ctx, bloco, static_cast<size_t>(n));
+        tamanho += static_cast<unsigned long long>(n);
+    }
+    ::close(fd);
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EVP_DigestFinal_ex(ctx, resumo, &len);
+    EVP_MD_CTX_free(ctx);
+    static const char kDigitos[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < len; ++i) {
+        hex += kDigitos[resumo[i] >> 4];
+        hex += kDigitos[resumo[i] & 0xF];
+    }
+    return std::to_string(tamanho) + " bytes, SHA-256 " + hex;
+}
+
+// The version the downloaded file holds: argument 4, or what follows
+// "VELTRAX_IntegradorV" in its name.
+std::string VersaoNova(const std::vector<std::string>& argumentos, const std::string& arquivoNovo) {
+    if (!Argumento(argumentos, 3).empty()) return argumentos[3];
+    const std::string nome = fs::path(arquivoNovo).filename().string();
+    const std::string prefixo = std::string(kNomeProgramaPadrao) + "V";
+    return nome.rfind(prefixo, 0) == 0 ? nome.substr(prefixo.size()) : nome;
+}
+
+// The start-up test of the program just put in place: "--estado" without a
+// display must end on its own within the limit with one of its exit codes.
+// The reason it failed, or empty.
+std::string TesteDeInicio(const fs::path& programa, std::chrono::milliseconds limite) {
+    const auto r = platform::executarComLimite(programa.string(), {"--estado"},
+                                               platform::ambienteSem({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}),
+                                               programa.parent_path().string(), limite, 64 * 1024);
+    if (r.terminouNormalmente())
+        for (int codigo : kCodigosEstado)
+            if (r.codigo == codigo) return {};
+    return "--estado " + platform::DescreverFim(r, limite);
+}
+
+// The updater's own file beside the program is removed when the update did
+// not take place: the integrator's next start then knows it runs the
+// version it ran before. A copy elsewhere (tests) is left alone.
+void RemoverAtualizadorDaPasta(const std::string& pasta) {
+    std::error_code ec;
+    const fs::path proprio = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path naPasta = fs::path(pasta) / kNomeAtualizadorPadrao;
+    if (!ec && fs::equivalent(proprio, naPasta, ec)) fs::remove(naPasta, ec);
 }
 
 }  // namespace
@@ -83,9 +158,11 @@ std::string MensagemErroAtualizacao(const std::string& erro) {
 }
 
 void GravarNoLog(const std::string& pastaPrograma, const std::string& texto) {
-    std::error_code ec;
-    fs::path pasta = fs::path(pastaPrograma) / "Veltrax" / "logs";
-    fs::create_directories(pasta, ec);
+    // Owner-only, as the integrator's own folders and logs.
+    const fs::path veltrax = fs::path(pastaPrograma) / "Veltrax";
+    const fs::path pasta = veltrax / "logs";
+    ::mkdir(veltrax.c_str(), 0700);
+    ::mkdir(pasta.c_str(), 0700);
     std::string linha;
     for (char c : texto) {
         if (c == '\r') continue;
@@ -96,12 +173,18 @@ void GravarNoLog(const std::string& pastaPrograma, const std::string& texto) {
     localtime_r(&agora, &local);
     char data[32];
     std::strftime(data, sizeof data, "%d/%m/%Y %H:%M:%S", &local);
-    std::ofstream log(pasta / "VELTRAX_Atualizador.log", std::ios::app | std::ios::binary);
-    log << data << " [" << platform::idProcesso() << "] " << linha << '\n';
+    const std::string registro =
+        std::string(data) + " [" + std::to_string(platform::idProcesso()) + "] " + linha + "\n";
+    const int fd = ::open((pasta / "VELTRAX_Atualizador.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    (void)!::write(fd, registro.data(), registro.size());
+    ::close(fd);
 }
 
-int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos,
-              const std::function<void()>& aoEsperar) {
+namespace {
+
+int AtualizarNaPasta(const std::vector<std::string>& argumentos, Avisos& avisos,
+                     const std::function<void()>& aoEsperar) {
     const std::string arg1 = Argumento(argumentos, 0);
     const fs::path arquivoPrograma =
         arg1.empty() ? fs::path(platform::pastaPrograma()) / kNomeProgramaPadrao : fs::path(arg1);
@@ -130,25 +213,71 @@ int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos,
         return 1;
     }
 
+    return Substituir(arquivoPrograma, arquivoNovo, VersaoNova(argumentos, arquivoNovo), avisar);
+}
+
+}  // namespace
+
+int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos, const std::function<void()>& aoEsperar) {
+    const int r = AtualizarNaPasta(argumentos, avisos, aoEsperar);
+    if (r != 0) {
+        const std::string arg1 = Argumento(argumentos, 0);
+        RemoverAtualizadorDaPasta(arg1.empty() ? platform::pastaPrograma() : fs::path(arg1).parent_path().string());
+    }
+    return r;
+}
+
+int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, const std::string& versao,
+               const std::function<void(const std::string&)>& avisar, std::chrono::milliseconds limite) {
+    const fs::path pasta = arquivoPrograma.parent_path();
     const fs::path antigo = arquivoPrograma.string() + kSufixoAntigo;
-    if (std::string erro = Renomear(arquivoPrograma, antigo); !erro.empty()) {
-        avisar(MensagemErroAtualizacao(erro));
+    const std::string anterior = Descricao(arquivoPrograma);
+    // The new file whole on disk before it takes the program's name.
+    if (int erro = Sincronizar(arquivoNovo, false)) {
+        avisar(MensagemErroAtualizacao("Não foi possível gravar \"" + arquivoNovo.string() + "\" no disco: " +
+                                       std::strerror(erro)));
         return 1;
     }
-    if (std::string erro = Renomear(arquivoNovo, arquivoPrograma); !erro.empty()) {
-        // Never leave the installation without a program file: the old
-        // version goes back under its name.
-        if (std::string volta = Renomear(antigo, arquivoPrograma); !volta.empty()) erro += "\r\n" + volta;
-        avisar(MensagemErroAtualizacao(erro));
+    // The old program stays reachable as ".old", a second name of the same
+    // file: the program's own name never stops naming a whole program.
+    if (::unlink(antigo.c_str()) != 0 && errno != ENOENT) {
+        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, errno)));
         return 1;
     }
-    std::error_code ec;
-    fs::remove(antigo, ec);
-    if (ec) {
+    if (::link(arquivoPrograma.c_str(), antigo.c_str()) != 0) {
+        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, errno)));
+        return 1;
+    }
+    Sincronizar(pasta, true);
+    if (::rename(arquivoNovo.c_str(), arquivoPrograma.c_str()) != 0) {
+        const int erro = errno;
+        ::unlink(antigo.c_str());
+        avisar(MensagemErroAtualizacao(Falha("renomear", arquivoNovo, arquivoPrograma, erro)));
+        return 1;
+    }
+    Sincronizar(pasta, true);
+
+    if (std::string motivo = TesteDeInicio(arquivoPrograma, limite); !motivo.empty()) {
+        // The old program back under its name, the same single rename.
+        std::string texto = "A versão " + versao + " não passou no teste de início (" + motivo + ")";
+        if (::rename(antigo.c_str(), arquivoPrograma.c_str()) != 0)
+            texto += "; " + Falha("renomear", antigo, arquivoPrograma, errno);
+        else
+            texto += "; o programa anterior foi restaurado e a versão " + versao + " não será baixada nas próximas 24 horas";
+        Sincronizar(pasta, true);
+        atualizacao::GravarVersaoDescartada((pasta / "Veltrax").string() + "/", versao, "teste de início: " + motivo);
+        avisar(MensagemErroAtualizacao(texto));
+        return 1;
+    }
+    GravarNoLog(pasta.string(), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
+                                    Descricao(arquivoPrograma));
+    if (::unlink(antigo.c_str()) != 0 && errno != ENOENT) {
         // The new version is in place; the next start of the integrator
         // removes the file that is left.
-        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + antigo.string() + "\": " + ec.message()));
+        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + antigo.string() + "\": " + std::strerror(errno)));
+        return 0;
     }
+    Sincronizar(pasta, true);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard error is usually inherited from the integrator, which has
+    // ended by the time a message is printed: a closed pipe must not end the
+    // update halfway (the message is in the log all the same).
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     if (!platform::telaDisponivel()) {
         AvisosNoTerminal avisos;

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/TFPrincipal.h"
+#include "support/ProgramaTeste.h"
+#include "support/TempDir.h"
+
 namespace {
 
 using app::Comando;
@@ -25,6 +31,9 @@ TEST(LinhaComando, OnlyTheFirstArgumentCounts) {
         {{"talu", "--estado"}, Comando::Automatico},
         {{"--help"}, Comando::Ajuda},
         {{"-h"}, Comando::Ajuda},
+        {{"--versao"}, Comando::Versao},
+        {{"--versao", "TALU"}, Comando::Versao},
+        {{"--VERSAO"}, Comando::Desconhecido},
         {{"--carga"}, Comando::Desconhecido},
         {{"-x"}, Comando::Desconhecido},
         {{"x", "--carga-inicial"}, Comando::Janela},
@@ -35,6 +44,19 @@ TEST(LinhaComando, OnlyTheFirstArgumentCounts) {
         for (const auto& a : c.argumentos) texto += "[" + a + "]";
         EXPECT_EQ(app::AnalisarLinhaComando(c.argumentos), c.comando) << texto;
     }
+}
+
+// A program about to be installed is asked its version: it answers alone on
+// one line and touches nothing (no working folder, no run log, no database).
+TEST(LinhaComando, VersaoPrintsTheVersionAloneAndTouchesNothing) {
+    testsupport::TempDir dir("veltrax-versao");
+    testsupport::InstalarExecutavel(dir.path());
+    const auto r = testsupport::ExecutarIntegrador(dir.path(), {"--versao"});
+    EXPECT_EQ(r.codigoSaida, 0);
+    EXPECT_EQ(r.saida, std::string(app::TFPrincipal::VersaoPrograma) + "\n");
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) nomes.push_back(e.path().filename().string());
+    EXPECT_EQ(nomes, std::vector<std::string>{"VELTRAX_Integrador"});
 }
 
 }  // namespace

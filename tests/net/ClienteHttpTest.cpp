@@ -5,8 +5,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 
 #include <chrono>
 #include <string>
@@ -146,6 +150,89 @@ TEST(ClienteHttp, UsesItsOwnProxySettingsAndNeverTheEnvironments) {
     EXPECT_EQ(destino.caminhos(), std::vector<std::string>{"/arquivo"});
     ASSERT_EQ(proxy.pedidos().size(), 1u);
     EXPECT_EQ(proxy.pedidos()[0].cabecalhos.at("proxy-authorization"), "Basic Y29ycmV0b3I6czNuaGE=");
+}
+
+}  // namespace
+
+namespace {
+
+// The peak resident memory of this process so far, in bytes.
+long long PicoMemoria() {
+    rusage uso{};
+    ::getrusage(RUSAGE_SELF, &uso);
+    return static_cast<long long>(uso.ru_maxrss) * 1024;
+}
+
+// The failure of a request that must fail, with its kind.
+std::pair<std::string, ErroHttp::Motivo> Falha(const std::function<void()>& pedido) {
+    try {
+        pedido();
+    } catch (const ErroHttp& e) {
+        return {e.what(), e.motivo()};
+    }
+    ADD_FAILURE() << "the request did not fail";
+    return {};
+}
+
+// A body larger than the limit fails as soon as it passes it: announced
+// (Content-Length) it is refused before it comes; sent without a length it
+// is counted as it streams to the receiver, and never held here.
+TEST(ClienteHttp, ABodyOverTheSizeLimitFailsWithoutBeingHeldInMemory) {
+    ServidorHttp servidor;
+    constexpr std::uint64_t kLimite = 256ull << 20;
+    servidor.Responder("/anunciado", {200, "", false, 1ull << 30, false});
+    servidor.Responder("/fluxo", {200, "", false, kLimite + (64ull << 20), true});
+    ClienteHttp cliente;
+    const std::string base = servidor.endereco();
+
+    auto anunciado = Falha([&] { cliente.Get(base + "/anunciado", {64 * 1024, 0ms}); });
+    EXPECT_EQ(anunciado.second, ErroHttp::Motivo::Tamanho) << anunciado.first;
+    EXPECT_EQ(anunciado.first, "O arquivo de " + base + "/anunciado passa de 65536 bytes");
+
+    const long long antes = PicoMemoria();
+    std::uint64_t recebidos = 0;
+    auto fluxo = Falha([&] {
+        cliente.Baixar(base + "/fluxo", [&](std::string_view parte) {
+            recebidos += parte.size();
+            return 0;
+        }, {kLimite, 0ms});
+    });
+    EXPECT_EQ(fluxo.second, ErroHttp::Motivo::Tamanho) << fluxo.first;
+    EXPECT_LE(recebidos, kLimite);
+    EXPECT_GT(recebidos, kLimite / 2);
+    EXPECT_LT(PicoMemoria() - antes, 32ll << 20) << "peak before " << antes;
+}
+
+// A server that drips its body keeps the idle limit from ever firing: the
+// overall limit ends the transfer; `interromper` ends one at once.
+TEST(ClienteHttp, TheOverallLimitAndAnInterruptionEndADrippingTransfer) {
+    ServidorHttp servidor;
+    servidor.Responder("/gotas", {200, "", false, 1000, false, 200ms});
+    ClienteHttp cliente;
+    const std::string url = servidor.endereco() + "/gotas";
+
+    auto inicio = std::chrono::steady_clock::now();
+    auto tempo = Falha([&] { cliente.Get(url, {0, 1500ms}); });
+    EXPECT_EQ(tempo.second, ErroHttp::Motivo::TempoTotal) << tempo.first;
+    EXPECT_EQ(tempo.first, "A transferência de " + url + " não terminou em 1500 ms");
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4s);
+
+    inicio = std::chrono::steady_clock::now();
+    cliente.interromper = [inicio] { return std::chrono::steady_clock::now() - inicio > 500ms; };
+    auto parado = Falha([&] { cliente.Get(url); });
+    EXPECT_EQ(parado.second, ErroHttp::Motivo::Interrompida) << parado.first;
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2500ms);
+}
+
+// A receiver that cannot keep the body (a disk full) stops the transfer
+// with its reason.
+TEST(ClienteHttp, AReceiverThatFailsStopsTheTransfer) {
+    ServidorHttp servidor;
+    servidor.Servir("/corpo", std::string(100000, 'x'));
+    ClienteHttp cliente;
+    auto r = Falha([&] { cliente.Baixar(servidor.endereco() + "/corpo", [](std::string_view) { return ENOSPC; }); });
+    EXPECT_EQ(r.second, ErroHttp::Motivo::Escrita);
+    EXPECT_EQ(r.first, "Não foi possível gravar o arquivo baixado: No space left on device");
 }
 
 }  // namespace

@@ -169,6 +169,29 @@ TEST_F(LerEstadoTest, TheLastRunIsOpenUntilAnEndRowFollowsAndTheGuardWeighsRecen
     EXPECT_EQ(ultima["inicio"].toObject()["codigo"].toInteger(), 4);
 }
 
+// After an update the last run's end row carries the previous version: it
+// is the end all the same, whichever version wrote it; the initial load's
+// rows are no run's end.
+TEST_F(LerEstadoTest, TheLastEndRowCountsWhicheverVersionWroteIt) {
+    Executar("INSERT INTO VELTRAX_SINCRONIZACAO (CODIGO, DATAHORA, VERSAO, REGISTROS, ANEXOS) VALUES "
+             "(5, '2024-05-10 12:30:00', '1.99', 8, 1)");
+    auto ultima = Json()["ultima_execucao"].toObject();
+    EXPECT_FALSE(ultima["sem_fim"].toBool());
+    EXPECT_EQ(ultima["fim"].toObject()["codigo"].toInteger(), 5);
+    EXPECT_EQ(ultima["fim"].toObject()["registros"].toInteger(), 8);
+    const std::string texto = estado::GerarTextoEstado(Ler());
+    EXPECT_NE(texto.find("  fim (\"1.99\"): CODIGO 5, DATAHORA 2024-05-10 12:30:00"), std::string::npos) << texto;
+
+    Executar("INSERT INTO VELTRAX_SINCRONIZACAO (CODIGO, DATAHORA, VERSAO, REGISTROS, ANEXOS) VALUES "
+             "(6, '2024-05-10 12:40:00', 'SINC', -1, -1)");
+    Executar("INSERT INTO VELTRAX_SINCRONIZACAO (CODIGO, VERSAO, REGISTROS, ANEXOS) VALUES (7, 'CARGA', 1, 1)");
+    Executar("INSERT INTO VELTRAX_SINCRONIZACAO (CODIGO, VERSAO, REGISTROS, ANEXOS) VALUES (8, 'CARGA_FIM', 1, 1)");
+    ultima = Json()["ultima_execucao"].toObject();
+    EXPECT_TRUE(ultima["sem_fim"].toBool());
+    EXPECT_EQ(ultima["fim"].toObject()["codigo"].toInteger(), 5);
+    EXPECT_EQ(ultima["inicio"].toObject()["codigo"].toInteger(), 6);
+}
+
 TEST_F(LerEstadoTest, TheInitialLoadIsOkOnlyOnceRecorded) {
     struct Caso {
         const char* descricao;

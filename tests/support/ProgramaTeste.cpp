@@ -35,7 +35,7 @@ app::Ambiente PastaProgramaTeste::ambiente(DialogosGravados& dialogos, long idPr
     // No downloads unless a test asks for them (and serves them on loopback).
     a.existeConexaoInternet = [] { return false; };
     a.conexaoUsaProxy = [] { return false; };
-    a.iniciarPrograma = [](const std::string&, const std::vector<std::string>&) {};
+    a.iniciarPrograma = [](const std::string&, const std::vector<std::string>&) { return 0; };
     return a;
 }
 

@@ -65,12 +65,19 @@ ServidorHttp::Pedido Analisar(const std::string& cabecalho) {
     return p;
 }
 
-void EnviarTudo(int conexao, const std::string& dados) {
+bool EnviarTudo(int conexao, const std::string& dados) {
     for (size_t enviado = 0; enviado < dados.size();) {
         const ssize_t n = ::send(conexao, dados.data() + enviado, dados.size() - enviado, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         enviado += static_cast<size_t>(n);
     }
+    return true;
+}
+
+// Waits `tempo` unless the stop pipe has a byte first; false on stop.
+bool Pausar(int parar, std::chrono::milliseconds tempo) {
+    pollfd f{parar, POLLIN, 0};
+    return ::poll(&f, 1, static_cast<int>(tempo.count())) == 0;
 }
 
 }  // namespace
@@ -161,9 +168,24 @@ void ServidorHttp::atender(int conexao) {
         }
         return;
     }
-    EnviarTudo(conexao, "HTTP/1.1 " + std::to_string(r.status) + " " + Motivo(r.status) +
-                            "\r\nContent-Length: " + std::to_string(r.corpo.size()) +
-                            "\r\nSet-Cookie: sessao=veltrax-teste\r\nConnection: close\r\n\r\n" + r.corpo);
+    const std::uint64_t tamanho = r.gerado ? r.gerado : r.corpo.size();
+    const std::string cabecalhoResposta =
+        "HTTP/1.1 " + std::to_string(r.status) + " " + Motivo(r.status) +
+        (r.semTamanho ? std::string() : "\r\nContent-Length: " + std::to_string(tamanho)) +
+        "\r\nSet-Cookie: sessao=veltrax-teste\r\nConnection: close\r\n\r\n";
+    if (!r.gerado && r.gotejar.count() == 0) {
+        EnviarTudo(conexao, cabecalhoResposta + r.corpo);
+        return;
+    }
+    if (!EnviarTudo(conexao, cabecalhoResposta)) return;
+    const std::string bloco(r.gotejar.count() ? 1 : 65536, 'x');
+    for (std::uint64_t enviado = 0; enviado < tamanho;) {
+        if (r.gotejar.count() && !Pausar(parar_[0], r.gotejar)) return;
+        const std::uint64_t n = std::min<std::uint64_t>(bloco.size(), tamanho - enviado);
+        const std::string parte = r.gerado ? bloco.substr(0, n) : r.corpo.substr(enviado, n);
+        if (!EnviarTudo(conexao, parte)) return;
+        enviado += n;
+    }
 }
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 // It also serves as an HTTP proxy: a request for an absolute address is
 // recorded with that address as its path.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,13 @@ public:
         int status = 200;
         std::string corpo;
         bool silencio = false;  // accepts the request and never answers
+        // A body of this many bytes ('x'), made as it is sent instead of
+        // `corpo`, so that a huge body costs this process no memory.
+        std::uint64_t gerado = 0;
+        // Without a Content-Length line: the body ends when the connection closes.
+        bool semTamanho = false;
+        // Sends the body one byte at a time, this long apart.
+        std::chrono::milliseconds gotejar{0};
     };
     struct Pedido {
         std::string metodo, caminho;

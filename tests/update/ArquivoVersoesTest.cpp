@@ -60,12 +60,29 @@ TEST(ArquivoVersoes, TheThirdLineMayPublishTheProgramsChecksum) {
         {"another program's checksum", "sha256=" + std::string(64, '0'), false},
         {"a malformed one", "sha256=abc", false},
         {"an empty one", "sha256=", false},
+        {"the key in capitals", std::string("SHA256=") + kSha256ProgramaNovo, true},
+        {"the key with a hyphen", std::string("sha-256=") + kSha256ProgramaNovo, true},
+        {"blanks around =", std::string("sha256 = ") + kSha256ProgramaNovo + " ", true},
+        {"mixed case, hyphen and tab", std::string(" Sha-256\t=\t") + kSha256ProgramaNovo, true},
+        {"capitals with another program's checksum", "SHA-256=" + std::string(64, '0'), false},
+        {"capitals with a malformed one", "SHA256 = 44d832ee", false},
+        {"capitals with an empty one", "SHA-256 =", false},
+        {"a key that only begins like it", "sha256sum=" + std::string(64, '0'), true},
+        {"another digest's key", "sha1=" + std::string(40, '0'), true},
     };
     for (const auto& c : casos) {
         auto r = EscolherAtualizacao(topo + "v=2.01\r\nm=1\r\n" + c.terceira + "\r\n", "2.00", "5");
         ASSERT_TRUE(r) << c.nome;
         EXPECT_EQ(atualizacao::ConfereSha256("programa novo", r->sha256), c.instala) << c.nome;
     }
+}
+
+TEST(ArquivoVersoes, APublishedChecksumIsWellFormedOnlyAs64HexadecimalDigits) {
+    EXPECT_TRUE(atualizacao::Sha256BemFormado(kSha256ProgramaNovo));
+    EXPECT_FALSE(atualizacao::Sha256BemFormado(std::string(63, 'a')));
+    EXPECT_FALSE(atualizacao::Sha256BemFormado(std::string(65, 'a')));
+    EXPECT_FALSE(atualizacao::Sha256BemFormado(std::string(63, 'a') + "g"));
+    EXPECT_FALSE(atualizacao::Sha256BemFormado("-"));
 }
 
 TEST(ArquivoVersoes, LinesEndAtCrLfOrCrOrLf) {

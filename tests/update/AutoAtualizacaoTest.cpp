@@ -8,9 +8,16 @@
 #include <set>
 #include <thread>
 
+#include <algorithm>
+#include <csignal>
+
+#include "app/ConexaoBancos.h"
+#include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
 #include "support/VariavelAmbiente.h"
+#include "update/ArquivoVersoes.h"
+#include "update/DownloadsTeste.h"
 
 namespace {
 
@@ -49,12 +56,35 @@ size_t Pedidos(const testsupport::ServidorHttp& bucket, const std::string& camin
     return n;
 }
 
-TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterAndTheNextStartRunsTheNewVersion) {
+// The run log's text: every file of it, in order.
+std::string TextoLog(const testsupport::PastaProgramaTeste& programa) {
+    std::string t;
+    for (const auto& arquivo : programa.arquivosLog()) t += readFile(arquivo);
+    return t;
+}
+
+// The VERSAO of every bookkeeping row, in order.
+std::vector<std::string> LinhasControle(const testsupport::PastaProgramaTeste& programa) {
+    db::Connection d;
+    d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+    db::Statement q(d, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
+    q.open();
+    std::vector<std::string> r;
+    while (q.fetch()) r.push_back(q.field(0u).asText());
+    return r;
+}
+
+size_t Entregues(const fs::path& pasta) {
+    std::error_code ec;
+    if (!fs::exists(pasta / "Veltrax" / "entregues", ec)) return 0;
+    return static_cast<size_t>(std::distance(fs::directory_iterator(pasta / "Veltrax" / "entregues"), fs::directory_iterator()));
+}
+
+TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterWhichPutsTheNewVersionInPlace) {
     testsupport::PastaProgramaTeste programa;
     const fs::path pasta = programa.pasta();
     testsupport::ServidorHttp bucket;
-    // A real integrator, told apart from the running one by its last bytes.
-    const std::string novo = readFile(VELTRAX_INTEGRADOR_EXE) + "\nveltrax 2.01\n";
+    const std::string novo = testsupport::ProgramaQueResponde("2.01");
     bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
     bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.02", "minima=9.00", ""}, {"versao=2.01", "minima=5.10.02", ""}}));
     bucket.Servir(kCaminhoPrograma, novo);
@@ -62,6 +92,8 @@ TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterAndTheNextStartRunsTh
     IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
     ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
     EXPECT_EQ(bucket.caminhos(), (std::vector<std::string>{kCaminhoSendQueue, kCaminhoVersoes, kCaminhoPrograma}));
+    EXPECT_NE(TextoLog(programa).find(" - Atualização 2.01 baixada; atualizador iniciado\r\n"), std::string::npos)
+        << TextoLog(programa);
 
     // The updater ends the swap on its own once the integrator has gone.
     ASSERT_TRUE(Esperar([&] { return !fs::exists(pasta / "VELTRAX_IntegradorV2.01") && !fs::exists(pasta / "VELTRAX_Integrador.old"); }, 60s))
@@ -69,19 +101,102 @@ TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterAndTheNextStartRunsTh
     EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), novo);
     EXPECT_EQ(Arquivos(pasta), (std::set<std::string>{"VELTRAX_Integrador", "VELTRAX_Atualizador"}));
     EXPECT_FALSE(fs::exists(pasta / "Veltrax" / "sendQueue"));
-    EXPECT_FALSE(fs::exists(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log"));
-    for (const auto& arquivo : programa.arquivosLog()) EXPECT_EQ(readFile(arquivo), "") << arquivo;
+    EXPECT_EQ(Entregues(pasta), 0u) << "no run after the hand-over";
+    // One line with both programs' sizes and checksums; the log is owner-only.
+    ASSERT_TRUE(Esperar([&] { return fs::exists(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log"); }, 10s));
+    const std::string log = readFile(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log");
+    const std::string anterior = readFile(VELTRAX_INTEGRADOR_EXE);
+    EXPECT_NE(log.find("Programa substituído pela versão 2.01: anterior " + std::to_string(anterior.size()) +
+                       " bytes, SHA-256 " + atualizacao::Sha256Hex(anterior) + "; novo " + std::to_string(novo.size()) +
+                       " bytes, SHA-256 " + atualizacao::Sha256Hex(novo) + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(testsupport::Modo(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log"), 0600u);
+}
 
-    // The next start: nothing newer on offer; it removes the updater, fetches
-    // the transmitter again and runs its synchronisation.
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=5.10.02", ""}}));
+// A release that cannot start must not take the installation down: the
+// updater's start-up test ("--estado") fails, the old program goes back,
+// and the next start skips that version and runs its synchronisation.
+TEST(AutoAtualizacao, ABuildThatCrashesOnItsStartUpTestIsRolledBackAndSkipped) {
+    testsupport::PastaProgramaTeste programa;
+    const fs::path pasta = programa.pasta();
+    testsupport::ServidorHttp bucket;
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+    bucket.Servir(kCaminhoPrograma, testsupport::ProgramaQueResponde("2.01", "falha"));
+
+    IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
+    // The updater removes itself when it has put the old program back.
+    ASSERT_TRUE(Esperar([&] { return Arquivos(pasta) == std::set<std::string>{"VELTRAX_Integrador"}; }, 90s))
+        << "files: " << testing::PrintToString(Arquivos(pasta)) << "\n"
+        << (fs::exists(pasta / "Veltrax/logs/VELTRAX_Atualizador.log")
+                ? readFile(pasta / "Veltrax/logs/VELTRAX_Atualizador.log")
+                : std::string("(no updater log)"));
+    EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), readFile(VELTRAX_INTEGRADOR_EXE));
+    const std::string log = readFile(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log");
+    EXPECT_NE(log.find("A versão 2.01 não passou no teste de início (--estado encerrado pelo sinal 11"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("o programa anterior foi restaurado e a versão 2.01 não será baixada nas próximas 24 horas"),
+              std::string::npos)
+        << log;
+
     IntegradorIniciado segundo(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
     ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
-    EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
-    EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), novo);
-    EXPECT_EQ(Pedidos(bucket, kCaminhoSendQueue), 2u);
-    EXPECT_EQ(readFile(pasta / "Veltrax" / "sendQueue"), testsupport::BytesTransmissorLocal());
     EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u);
+    EXPECT_EQ(Pedidos(bucket, kCaminhoSendQueue), 2u);
+    EXPECT_GT(Entregues(pasta), 0u) << TextoLog(programa);
+    EXPECT_EQ(TextoLog(programa).find("Atualizado para"), std::string::npos) << TextoLog(programa);
+}
+
+// An HTML page served as the program (status 200, no checksum): discarded
+// with one run-log line, and the run goes on and delivers.
+TEST(AutoAtualizacao, AnHtmlPageServedAsTheProgramIsDiscardedAndTheRunGoesOn) {
+    testsupport::PastaProgramaTeste programa;
+    const fs::path pasta = programa.pasta();
+    testsupport::ServidorHttp bucket;
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+    bucket.Servir(kCaminhoPrograma, "<!DOCTYPE html><html><body>Manutenção</body></html>");
+    for (int inicio = 1; inicio <= 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        IntegradorIniciado integrador(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+        ASSERT_EQ(integrador.terminar(120000), 0) << integrador.saida();
+        EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u);
+        EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
+        const std::string log = TextoLog(programa);
+        EXPECT_NE(log.find(" - Atualização 2.01 descartada: não é um programa deste sistema (não é ELF)\r\n"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_GT(Entregues(pasta), 0u) << TextoLog(programa);
+    // Both starts ran their synchronisation: a start and an end row each.
+    const auto linhas = LinhasControle(programa);
+    EXPECT_EQ(std::vector<std::string>(linhas.end() - std::min<size_t>(4, linhas.size()), linhas.end()),
+              (std::vector<std::string>{"SINC", "2.00", "SINC", "2.00"}));
+}
+
+// SIGTERM while a download drips: the program ends within 2 seconds with
+// the exit code of a stop (0), leaves no partial file and runs nothing.
+TEST(AutoAtualizacao, SigtermDuringADownloadEndsTheProgramAtOnce) {
+    testsupport::PastaProgramaTeste programa;
+    const fs::path pasta = programa.pasta();
+    testsupport::ServidorHttp bucket;
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+    bucket.Responder(kCaminhoPrograma, {200, "", false, 1000, false, 500ms});
+
+    IntegradorIniciado integrador(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_TRUE(Esperar([&] { return Pedidos(bucket, kCaminhoPrograma) == 1; }, 60s)) << integrador.saida();
+    std::this_thread::sleep_for(1s);
+    const auto sinal = std::chrono::steady_clock::now();
+    integrador.sinal(SIGTERM);
+    EXPECT_EQ(integrador.terminar(10000), 0) << integrador.saida();
+    EXPECT_LT(std::chrono::steady_clock::now() - sinal, 2s);
+    EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
+    EXPECT_EQ(Entregues(pasta), 0u);
+    EXPECT_EQ(TextoLog(programa).find("Atualização"), std::string::npos) << TextoLog(programa);
 }
 
 }  // namespace

@@ -16,18 +16,19 @@ using testsupport::writeFile;
 
 class BaixarSendQueue : public testsupport::DownloadsTeste {
 protected:
-    const std::string transmissor = std::string("\x7f" "ELF\0\0 transmissor\r\n\xff", 21);
+    const std::string transmissor = testsupport::kTransmissorScript;
     void SetUp() override { bucket.Servir(kCaminhoSendQueue, transmissor); }
     fs::path sendQueue() const { return arquivo("Veltrax/sendQueue"); }
 };
 
 TEST_F(BaixarSendQueue, APresentTransmitterIsLeftAloneWithoutARequest) {
     fs::create_directories(arquivo("Veltrax"));
-    writeFile(sendQueue(), "antigo");
+    writeFile(sendQueue(), "#!/bin/sh\n# antigo\n");
+    fs::permissions(sendQueue(), fs::perms::owner_all);
     auto p = principal(true);
     EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
     EXPECT_TRUE(bucket.pedidos().empty());
-    EXPECT_EQ(readFile(sendQueue()), "antigo");
+    EXPECT_EQ(readFile(sendQueue()), "#!/bin/sh\n# antigo\n");
 }
 
 TEST_F(BaixarSendQueue, AMissingTransmitterIsDownloadedByteForByteAndExecutable) {
@@ -77,7 +78,7 @@ TEST_F(BaixarSendQueue, AFailedDownloadIsLoggedToldOutsideAutomaticModeAndEndsTh
 // through that proxy, and later downloads of the process ask nothing more.
 TEST_F(BaixarSendQueue, TheProxyIsAskedOnceAndUsedForEveryLaterDownload) {
     ServidorHttp proxy;
-    proxy.Servir(bucket.endereco() + kCaminhoSendQueue, "pelo proxy");
+    proxy.Servir(bucket.endereco() + kCaminhoSendQueue, "#!/bin/sh\n# pelo proxy\n");
     usaProxy = true;
     dialogos.respostas = {true};
     dialogos.textos = {"127.0.0.1", "80a", "", std::to_string(proxy.porta()), "corretor", "s3nha"};
@@ -95,7 +96,7 @@ TEST_F(BaixarSendQueue, TheProxyIsAskedOnceAndUsedForEveryLaterDownload) {
     EXPECT_EQ(prompts, (std::vector<std::string>{"Proxy: HOST", "Proxy: Porta", "Proxy: Porta", "Proxy: Porta",
                                                  "Proxy: Usuario", "Proxy: Senha"}));
     EXPECT_EQ(dialogos.preenchidos, (std::vector<std::string>{"", "0", "80a", "", "", ""}));
-    EXPECT_EQ(readFile(sendQueue()), "pelo proxy");
+    EXPECT_EQ(readFile(sendQueue()), "#!/bin/sh\n# pelo proxy\n");
     EXPECT_TRUE(bucket.pedidos().empty());
 
     fs::remove(sendQueue());
@@ -117,6 +118,75 @@ TEST_F(BaixarSendQueue, NoToTheProxyQuestionDownloadsDirectlyAndAsksAgainNextTim
     EXPECT_EQ(dialogos.perguntas.size(), 2u);
     EXPECT_TRUE(dialogos.prompts.empty());
     EXPECT_EQ(bucket.pedidos().size(), 2u);
+}
+
+// An error page or an empty body saved as the transmitter would be started
+// at every run and deliver nothing: it is removed with the reason in the run
+// log, the start ends as for a failed download, and the next start fetches
+// it again.
+TEST_F(BaixarSendQueue, ADownloadedTransmitterTheSystemWouldNotRunIsRemovedAndFetchedAgain) {
+    struct Caso {
+        const char* nome;
+        std::string corpo;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"an HTML page", "<html><body>Bucket em manutenção</body></html>\n",
+         "não é um programa deste sistema (nem ELF nem script com \"#!\")"},
+        {"an empty body", "", "arquivo vazio"},
+        {"a script whose interpreter is missing", "#!/nao/existe/sh\necho\n",
+         "o interpretador \"/nao/existe/sh\" do script não pode ser executado: No such file or directory"},
+        {"an ELF header of another machine",
+         std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x99\x99", 20) + std::string(100, '\0'),
+         "não é um programa deste sistema (ELF de outra arquitetura)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(arquivo("Veltrax"));
+        bucket.Servir(kCaminhoSendQueue, c.corpo);
+        auto p = principal(true);
+        EXPECT_EQ(executar([&] { p->CriarPastasTrabalho(); }), 0);
+        const std::string texto = log();
+        EXPECT_EQ(texto, std::string(kCarimbo) +
+                             "Problema ao baixar sendQueue.exe. Erro: o arquivo baixado foi removido e será baixado de "
+                             "novo na próxima execução: " + c.motivo + "\r\n");
+        EXPECT_FALSE(fs::exists(sendQueue()));
+
+        bucket.Servir(kCaminhoSendQueue, transmissor);
+        auto seguinte = principal(true);
+        EXPECT_FALSE(executar([&] { seguinte->CriarPastasTrabalho(); }));
+        EXPECT_EQ(readFile(sendQueue()), transmissor);
+    }
+}
+
+// A transmitter already on disk that the system would not run (an error
+// page saved by an older version, a file that lost its permission to run)
+// is removed with one run-log line and fetched again.
+TEST_F(BaixarSendQueue, ATransmitterOnDiskTheSystemWouldNotRunIsReplaced) {
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+        fs::perms permissoes;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"an HTML page", "<html>erro</html>", fs::perms::owner_all,
+         "não é um programa deste sistema (nem ELF nem script com \"#!\")"},
+        {"not executable", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write,
+         "sem permissão de execução: Permission denied"},
+        {"empty", "", fs::perms::owner_all, "arquivo vazio"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(arquivo("Veltrax"));
+        fs::create_directories(arquivo("Veltrax"));
+        writeFile(sendQueue(), c.conteudo);
+        fs::permissions(sendQueue(), c.permissoes);
+        auto p = principal(true);
+        EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+        EXPECT_EQ(log(), std::string(kCarimbo) + atualizacao::kLogSendQueueRemovido + c.motivo + "\r\n");
+        EXPECT_EQ(readFile(sendQueue()), transmissor);
+    }
 }
 
 TEST(EhInteiro, ASignAndDecimalDigitsWithinThirtyTwoBits) {

@@ -34,6 +34,7 @@ protected:
         std::vector<std::string> argumentos;
     };
     std::vector<Inicio> iniciados;
+    int erroIniciar = 0;  // what starting the updater answers (0: it runs)
 
     // The main object with its working folders' paths and its run log named,
     // the folders not yet prepared.
@@ -43,6 +44,7 @@ protected:
         a.conexaoUsaProxy = [this] { return usaProxy; };
         a.iniciarPrograma = [this](const std::string& p, const std::vector<std::string>& args) {
             iniciados.push_back({p, args});
+            return erroIniciar;
         };
         auto p = std::make_unique<app::TFPrincipal>(a);
         p->ModoAutomatico = automatico;
@@ -69,6 +71,16 @@ protected:
         return std::filesystem::exists(caminho) ? readFile(caminho) : std::string();
     }
 };
+
+// A transmitter the system runs: a shell script.
+inline const std::string kTransmissorScript = std::string("#!/bin/sh\nexit 0\n# \0\xff\r\n", 20);
+
+// A published build as the test program (support/ProgramaVersaoTeste.cpp):
+// it answers "--versao" with `versao`; "--estado" ends by SIGSEGV when
+// `estado` is "falha".
+inline std::string ProgramaQueResponde(const std::string& versao, const std::string& estado = "ok") {
+    return readFile(VELTRAX_PROGRAMA_TESTE_EXE) + "\nveltrax-teste versao=" + versao + " estado=" + estado + "\n";
+}
 
 // The permission bits of a file.
 inline unsigned Modo(const std::filesystem::path& arquivo) {

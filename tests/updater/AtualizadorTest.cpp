@@ -24,6 +24,7 @@ public:
         fs::copy_file("/bin/sleep", programa());
         conteudoAntigo = readFile(programa());
         writeFile(novo(), conteudoNovo);
+        fs::permissions(novo(), fs::perms::owner_all);  // as the integrator writes it
     }
     fs::path atualizador() const { return dir / "VELTRAX_Atualizador"; }
     fs::path programa() const { return dir / "VELTRAX_Integrador"; }
@@ -56,6 +57,12 @@ public:
     const std::string conteudoNovo = "#!/bin/sh\necho nova versao\n";
 };
 
+unsigned Modo(const fs::path& arquivo) {
+    struct stat s {};
+    ::stat(arquivo.c_str(), &s);
+    return s.st_mode & 07777;
+}
+
 // The message as printed: one line per line of the text.
 std::string Impresso(const std::string& mensagem) {
     std::string s;
@@ -79,7 +86,64 @@ TEST(Atualizador, NormalHandOffEndsTheIntegratorAndPutsTheNewVersionInPlace) {
     EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
     EXPECT_LT(s.duracao, 2000ms);  // it ended at once: no forced end
     inst.EsperarAtualizado();
-    EXPECT_FALSE(fs::exists(inst.log()));
+    // One line says what replaced what; the folders and the log are owner-only.
+    const std::string log = readFile(inst.log());
+    EXPECT_NE(log.find("] Programa substituído pela versão 2.10: anterior " + std::to_string(inst.conteudoAntigo.size()) +
+                       " bytes, SHA-256 "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("; novo " + std::to_string(inst.conteudoNovo.size()) +
+                       " bytes, SHA-256 48bb7cfce1df6a722a1c75e25972ef00f97b9d876903d73447ecdcd79f5dd682\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(Modo(inst.dir / "Veltrax"), 0700u);
+    EXPECT_EQ(Modo(inst.dir / "Veltrax" / "logs"), 0700u);
+    EXPECT_EQ(Modo(inst.log()), 0600u);
+    EXPECT_TRUE(fs::exists(inst.atualizador())) << "the integrator's next start removes it";
+}
+
+// The new program must pass its start-up test ("--estado" without a
+// display) before the old one goes: a crash or an exit code that command
+// never gives puts the old program back, records the version as discarded
+// and says why; the updater removes its own file.
+TEST(Atualizador, ANewProgramThatFailsItsStartUpTestIsReplacedByTheOldOne) {
+    struct Caso {
+        const char* nome;
+        std::string novo;
+        std::string motivo;  // empty: the test passes
+        bool executavel = true;
+    } casos[] = {
+        {"cannot be run", "#!/bin/sh\nexit 0\n", "--estado não pôde ser iniciado: Permission denied", false},
+        {"ends by a signal", "#!/bin/sh\nkill -SEGV $$\n", "--estado encerrado pelo sinal 11 (Segmentation fault)"},
+        {"an exit code --estado never gives", "#!/bin/sh\nexit 7\n", "--estado código de saída 7"},
+        {"databases in use (exit code 3)", "#!/bin/sh\n[ \"$1\" = --estado ] && [ -z \"$DISPLAY\" ] && exit 3\nexit 9\n", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Instalacao inst;
+        writeFile(inst.novo(), c.novo);
+        fs::permissions(inst.novo(), c.executavel ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+        Saida s = inst.Executar(inst.Argumentos(999999999));
+        if (c.motivo.empty()) {
+            EXPECT_EQ(s.codigo, 0) << s.erro;
+            EXPECT_EQ(readFile(inst.programa()), c.novo);
+            EXPECT_FALSE(fs::exists(inst.antigo()));
+            continue;
+        }
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
+        EXPECT_FALSE(fs::exists(inst.antigo()));
+        EXPECT_FALSE(fs::exists(inst.novo()));
+        EXPECT_FALSE(fs::exists(inst.atualizador()));
+        EXPECT_NE(s.erro.find("A versão 2.10 não passou no teste de início (" + c.motivo +
+                              "); o programa anterior foi restaurado e a versão 2.10 não será baixada nas próximas 24 horas"),
+                  std::string::npos)
+            << s.erro;
+        const std::string registro = readFile(inst.dir / "Veltrax" / "atualizacao_descartada.txt");
+        EXPECT_EQ(registro.rfind("versao=2.10\nmotivo=teste de início: " + c.motivo + "\nquando=", 0), 0u) << registro;
+        EXPECT_EQ(Modo(inst.dir / "Veltrax" / "atualizacao_descartada.txt"), 0600u);
+    }
 }
 
 TEST(Atualizador, IntegratorThatIgnoresTheRequestIsEndedByForceAfterTheTimeOut) {
@@ -184,6 +248,28 @@ TEST(Atualizador, ProcessIdThatIsNotANumberStopsTheUpdate) {
     EXPECT_NE(s.erro.find("12x"), std::string::npos);
     EXPECT_EQ(integrador.sinalDoFim(100ms), std::nullopt);
     inst.EsperarIntocado();
+}
+
+// A new program whose start-up test hangs is ended at the limit (a short
+// one here; 60 seconds in the updater) and the old program goes back.
+TEST(Atualizador, ANewProgramThatHangsInItsStartUpTestIsEndedAndReplacedByTheOldOne) {
+    Instalacao inst;
+    writeFile(inst.novo(), "#!/bin/sh\nsleep 30\n");
+    fs::permissions(inst.novo(), fs::perms::owner_all);
+    std::vector<std::string> mensagens;
+    const auto inicio = std::chrono::steady_clock::now();
+    const int r = atualizador::Substituir(inst.programa(), inst.novo(), "2.10",
+                                          [&](const std::string& m) { mensagens.push_back(m); }, 1000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
+    EXPECT_FALSE(fs::exists(inst.antigo()));
+    EXPECT_FALSE(fs::exists(inst.novo()));
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_NE(mensagens[0].find("A versão 2.10 não passou no teste de início (--estado não terminou em 1 segundo); "
+                                "o programa anterior foi restaurado"),
+              std::string::npos)
+        << mensagens[0];
 }
 
 // The program file cannot become ".old" (a folder holds that name): the

@@ -1,0 +1,41 @@
+#pragma once
+// Running a program to see how it answers: its standard output collected,
+// a time limit, an environment of the caller's choice. Used to try a
+// program before it is trusted (a downloaded version, a program just put in
+// place), so the program never holds this process: standard input is
+// /dev/null, standard error is discarded, it leads a session of its own and
+// is ended by force, with whatever it started, when it runs over the limit.
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ResultadoExecucao {
+    int erroInicio = 0;         // errno when the program could not be started (nothing else is set)
+    bool excedeuTempo = false;  // still running at the limit: ended by SIGKILL
+    int sinal = 0;              // the signal that ended it, or 0
+    int codigo = -1;            // its exit code when it ended on its own
+    std::string saida;          // its standard output, at most the bytes asked for
+
+    bool terminouNormalmente() const { return erroInicio == 0 && !excedeuTempo && sinal == 0; }
+};
+
+// Runs `programa` with `argumentos` and the environment `ambiente`
+// ("NAME=value" each) in the folder `diretorio` (empty: this process's) and
+// waits for its end, at most `limite`. Output beyond `maxSaida` bytes is read
+// and dropped.
+ResultadoExecucao executarComLimite(const std::string& programa, const std::vector<std::string>& argumentos,
+                                    const std::vector<std::string>& ambiente, const std::string& diretorio,
+                                    std::chrono::milliseconds limite, std::size_t maxSaida);
+
+// This process's environment without the variables named in `sem`.
+std::vector<std::string> ambienteSem(const std::vector<std::string>& sem);
+
+// A short description of how a run ended, for a log line ("código de saída
+// 3", "encerrado pelo sinal 11 (Segmentation fault)", "não terminou em 60
+// segundos", "não pôde ser iniciado: Permission denied").
+std::string DescreverFim(const ResultadoExecucao& r, std::chrono::milliseconds limite);
+
+}  // namespace platform
