@@ -73,6 +73,8 @@ transmissao::ContextoTransmissao ContextoTransmissao(app::TFPrincipal& p) {
     c.processarEventos = processarEventos;
     c.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
     c.encerrarTransmissor = [&p] { return p.TransmissorDeveEncerrar(); };
+    c.limite = transmissao::LimiteTransmissorAtual();
+    c.transmissorEsgotado = &p.TransmissorEsgotado;
     return c;
 }
 

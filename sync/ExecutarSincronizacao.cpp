@@ -83,6 +83,7 @@ void ExecutarSincronizacao(app::TFPrincipal& p) {
         std::unique_lock<std::mutex> secao(*p.SecaoSincronizacao);
         p.QtdRegistros = 0;
         p.QtdAnexos = 0;
+        p.ReiniciarEstadoExecucao();
         mostrar(p, [](app::TelaPrincipal& t) { t.JvGIFAnimator = true; });
         try {
             corpo(p);
