@@ -122,7 +122,7 @@ int TextoParaInteiro(const std::string& texto) {
 }
 
 std::string EstadoAposFalha(const std::string& erro, const std::string& atual) {
-    if (erro == kProblemaUpload) {
+    if (erro.rfind(kProblemaUpload, 0) == 0) {
         int proximo = TextoParaInteiro(atual) + 1;
         return proximo <= 4 ? std::to_string(proximo) : "N";
     }

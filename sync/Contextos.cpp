@@ -38,6 +38,8 @@ exportacao::ContextoExportacao ContextoExportacao(app::TFPrincipal& p) {
     };
     anexo.processarEventos = processarEventos;
     anexo.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
+    anexo.enviosSuspensos = &p.EnviosAnexosSuspensos;
+    anexo.anexosAdiados = &p.AnexosAdiados;
     c.enviarAnexo = [anexo](const exportacao::EntradaFila& e, db::Statement& registro) {
         return anexos::EnviarAnexoS3(anexo, e, registro);
     };
