@@ -17,6 +17,7 @@
 #include "db/Statement.h"
 #include "errorreport/TratadorErros.h"
 #include "initialload/DocumentosCarga.h"
+#include "initialload/RegistroCarga.h"
 #include "initialload/VerificarCargaInicial.h"
 #include "sync/Contextos.h"
 #include "sync/ExecutarSincronizacao.h"
@@ -126,20 +127,6 @@ void executarProcedimentos(db::Connection& banco, const char* erroPrepara, const
     }
 }
 
-std::int64_t maiorCodigo(db::Connection& banco) {
-    db::Statement consulta(banco, "SELECT COALESCE(MAX(C.CODIGO),0) QTD FROM VELTRAX_FILA C");
-    consulta.open();
-    consulta.fetch();
-    return consulta.field(0u).asInt64();
-}
-
-void inserirLinhaCarga(db::Connection& dados, std::int64_t maximoDados, std::int64_t maximoAnexos) {
-    db::Statement carga(dados, "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\r\n"
-                               "VALUES ('CARGA'," +
-                                   std::to_string(maximoDados) + "," + std::to_string(maximoAnexos) + ")");
-    carga.execute();
-}
-
 // Undoes what the connection's transaction holds; a lost connection has
 // nothing left to undo.
 void desfazer(db::Connection& banco) {
@@ -174,7 +161,7 @@ bool prepararBancos(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
             executarProcedimentos(p.IBDBanco, kErroPCI01, kErroPCI02);
         }
         try {
-            inserirLinhaCarga(p.IBDBanco, maiorCodigo(p.IBDBanco), maiorCodigo(p.IBDAnexos));
+            InserirLinhaCarga(p.IBDBanco, MaiorCodigoFila(p.IBDBanco), MaiorCodigoFila(p.IBDAnexos));
             p.IBDBanco.commitRetaining();
         } catch (const std::exception& e) {
             throw std::runtime_error(erroLinha + std::string(e.what()));
