@@ -133,24 +133,27 @@ protected:
         p.IBDAnexos.commitRetaining();
     }
 
-    // Queues `quantos` more pending attachments (other rows with a file);
-    // returns their CODIGO values.
+    // Adds `quantos` more attachment rows (copies of the first one's file
+    // under new numbers, without the host's queue trigger) and queues each
+    // as pending; returns their CODIGO values.
     std::vector<std::int64_t> enfileirarMais(int quantos) {
         std::vector<std::int64_t> codigos;
-        db::Statement q(p.IBDAnexos,
-                        "SELECT FIRST " + std::to_string(quantos + 1) +
-                            " CODFIL, NOSNUM, CODIGO FROM DOCUMENTOS_ANEXOS WHERE OCTET_LENGTH(IMAGEM) > 0 ORDER BY 1, 2, 3");
-        q.open();
-        std::vector<std::string> chaves;
-        while (q.fetch())
-            chaves.push_back(q.field(0u).asText() + ";" + q.field(1u).asText() + ";" + q.field(2u).asText());
-        q.close();
-        for (const auto& c : chaves) {
-            if (c == chave) continue;
+        const std::string fil = chave.substr(0, chave.find(';'));
+        const std::string resto = chave.substr(chave.find(';') + 1);
+        const std::string nosnum = resto.substr(0, resto.find(';'));
+        const std::string cod = resto.substr(resto.find(';') + 1);
+        p.IBDAnexos.executeImmediate(
+            "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'VELTRAX_FILA_DESLIGADA', 'T'); END");
+        for (int i = 1; i <= quantos; ++i) {
+            const std::string novo = std::to_string(std::stoll(cod) + 1000 + i);
+            p.IBDAnexos.executeImmediate(
+                "INSERT INTO DOCUMENTOS_ANEXOS (CODFIL, NOSNUM, CODIGO, NOME, TIPO, IMAGEM) "
+                "SELECT CODFIL, NOSNUM, " + novo + ", NOME, TIPO, IMAGEM FROM DOCUMENTOS_ANEXOS "
+                "WHERE CODFIL = " + fil + " AND NOSNUM = " + nosnum + " AND CODIGO = " + cod);
             db::Statement ins(p.IBDAnexos,
                               "INSERT INTO VELTRAX_FILA (DATAHORA, TABELA, CHAVE, ENVIADO, OPERACAO) "
                               "VALUES (CURRENT_TIMESTAMP, 'DOCUMENTOS_ANEXOS', :C, 'F', 'I') RETURNING CODIGO");
-            ins.set("C", c);
+            ins.set("C", fil + ";" + nosnum + ";" + novo);
             ins.execute();
             codigos.push_back(ins.field(0u).asInt64());
         }
@@ -329,6 +332,8 @@ TEST_F(AnexosS3Test, ADataQueueAttachmentWithAFailedUploadIsRetriedByTheNextRun)
     p.tela.chaves.CBEnviarDados.marcada = true;
     p.tela.chaves.CBEnviarAnexos.marcada = false;
     p.IBDBanco.executeImmediate("UPDATE VELTRAX_FILA SET ENVIADO = 'T'");
+    p.IBDBanco.executeImmediate(
+        "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'VELTRAX_FILA_DESLIGADA', 'T'); END");
     p.IBDBanco.executeImmediate(
         "UPDATE DOCUMENTOS_IMAGENS SET URL = NULL, IMAGEM = 'conteudo', TIPO = '.pdf' WHERE CODIGO = "
         "(SELECT MIN(CODIGO) FROM DOCUMENTOS_IMAGENS)");
