@@ -154,7 +154,6 @@ bool prepararBancos(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
             p.IBDAnexos.commitRetaining();
         }
         emUso = &p.IBDBanco;
-        const char* erroLinha = kErroPCI02;
         if (p.tela.chaves.CBEnviarDados()) {
             status(p, kStatusDados);
             processarEventos();
@@ -164,7 +163,8 @@ bool prepararBancos(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
             InserirLinhaCarga(p.IBDBanco, MaiorCodigoFila(p.IBDBanco), MaiorCodigoFila(p.IBDAnexos));
             p.IBDBanco.commitRetaining();
         } catch (const std::exception& e) {
-            throw std::runtime_error(erroLinha + std::string(e.what()));
+            // Reported as the data database's second step, whose work it undoes.
+            throw std::runtime_error(kErroPCI02 + std::string(e.what()));
         }
         return true;
     } catch (const std::exception& e) {
