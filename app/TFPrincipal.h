@@ -159,6 +159,18 @@ public:
     std::string GNumSer;  // the broker's installation number
     std::int32_t QtdRegistros = 0;
     std::int32_t QtdAnexos = 0;
+    // What the run under way gave up until the next one (reset when a run or
+    // an initial load starts): a transmitter overran its time limit, so none
+    // is started again; the storage stopped answering, so no further upload
+    // is tried, and how many attachment entries were left for the next run.
+    std::atomic<bool> TransmissorEsgotado{false};
+    std::atomic<bool> EnviosAnexosSuspensos{false};
+    std::atomic<std::int32_t> AnexosAdiados{0};
+    void ReiniciarEstadoExecucao() {
+        TransmissorEsgotado = false;
+        EnviosAnexosSuspensos = false;
+        AnexosAdiados = 0;
+    }
     // One synchronisation run at a time; created at start-up.
     std::unique_ptr<std::mutex> SecaoSincronizacao;
     // Every step of FormCreate ran (set before the automatic run): a run

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "attachments/NormalizarNomeArquivo.h"
+#include "attachments/RespostaArmazenamento.h"
 #include "export/CampoJson.h"
 #include "export/GerarJsonRegistro.h"
 
@@ -33,7 +34,15 @@ void logarErroEnvio(const ContextoAnexo& ctx, const std::string& motivo) {
     if (ctx.gravarLog) ctx.gravarLog(kErroEnvio + motivo);
 }
 
+bool suspensos(const ContextoAnexo& ctx) { return ctx.enviosSuspensos && ctx.enviosSuspensos->load(); }
+
 }  // namespace
+
+std::string LinhaAnexosAdiados(std::int32_t adiados) {
+    std::string texto = kLogAnexosAdiados;
+    texto.replace(texto.find("%1"), 2, std::to_string(adiados));
+    return texto;
+}
 
 std::unique_ptr<ClienteS3> ClienteS3Real(const std::string& accessKeyId, const std::string& secretAccessKey) {
     return std::make_unique<ClienteTS3Storage>(accessKeyId, secretAccessKey);
@@ -62,6 +71,10 @@ std::string EnviarAnexoS3(const ContextoAnexo& ctx, const exportacao::EntradaFil
     if (dados.empty()) return exportacao::kAnexoVazio;
     if (dados.size() >= kTamanhoLimite) return exportacao::kAnexoGrande;
 
+    if (suspensos(ctx)) {
+        if (ctx.anexosAdiados) ++*ctx.anexosAdiados;
+        return "";
+    }
     const std::string bucket = ctx.anexosDev && ctx.anexosDev() ? kBucketTeste : kBucketProducao;
     RespostaPut resposta;
     try {
@@ -70,11 +83,15 @@ std::string EnviarAnexoS3(const ContextoAnexo& ctx, const exportacao::EntradaFil
         logarErroEnvio(ctx, e.what());
         return "";
     }
+    if (SuspendeEnvios(resposta) && ctx.enviosSuspensos) *ctx.enviosSuspensos = true;
     switch (resposta.resultado) {
         case ResultadoPut::Aceito:
             return UrlObjeto(bucket, chave);
         case ResultadoPut::Recusado:
-            return exportacao::kProblemaUpload;
+            if (!RecusaAlheiaAoArquivo(resposta.status, resposta.codigo))
+                return std::string(exportacao::kProblemaUpload) + " (" + DescricaoResposta(resposta) + ")";
+            logarErroEnvio(ctx, kRecusaAlheia + DescricaoResposta(resposta) + kRecusaAlheiaFim);
+            return "";
         case ResultadoPut::SemResposta:
             break;
     }

@@ -5,7 +5,9 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -249,6 +251,37 @@ std::string Maiusculas(std::string texto) {
 
 // The reason phrase of a status line "HTTP/1.1 200 OK": what follows the
 // blank after the status code; "" when there is none.
+std::string FraseDeMotivo(const std::string& linhaStatus);
+
+}  // namespace
+
+int StatusDaLinha(const std::string& linhaStatus) {
+    const auto aposVersao = linhaStatus.find(' ');
+    if (aposVersao == std::string::npos) return 0;
+    int status = 0;
+    for (std::size_t i = aposVersao + 1; i < linhaStatus.size() && i < aposVersao + 4; ++i) {
+        if (linhaStatus[i] < '0' || linhaStatus[i] > '9') return 0;
+        status = status * 10 + (linhaStatus[i] - '0');
+    }
+    return status;
+}
+
+std::string CodigoDoCorpo(std::string_view corpo) {
+    static constexpr std::string_view kAbre = "<Code>", kFecha = "</Code>";
+    const auto inicio = corpo.find(kAbre);
+    if (inicio == std::string_view::npos) return {};
+    const auto fim = corpo.find(kFecha, inicio + kAbre.size());
+    if (fim == std::string_view::npos) return {};
+    std::string codigo(corpo.substr(inicio + kAbre.size(), fim - inicio - kAbre.size()));
+    // A code is a short word; anything else is not taken for one.
+    if (codigo.size() > 64) return {};
+    for (char c : codigo)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return {};
+    return codigo;
+}
+
+namespace {
+
 std::string FraseDeMotivo(const std::string& linhaStatus) {
     const auto aposVersao = linhaStatus.find(' ');
     if (aposVersao == std::string::npos) return {};
@@ -273,6 +306,7 @@ struct TS3Storage::ClienteHttp {
     CURL* curl = nullptr;
     curl_slist* cabecalhos = nullptr;
     std::string linhaStatus;  // the last status line received
+    std::string corpo;        // the reply's body, up to kTamanhoCorpoGuardado
 
     // Receive time-out: the longest stretch without a byte going either way.
     std::chrono::steady_clock::duration tempoLimite{};
@@ -325,15 +359,39 @@ struct TS3Storage::ClienteHttp {
         return 0;
     }
 
-    static size_t DescartarCorpo(char*, size_t tamanho, size_t quantidade, void*) { return tamanho * quantidade; }
+    // An error reply's body is a short XML document; only its start is kept.
+    static constexpr std::size_t kTamanhoCorpoGuardado = 16384;
+    static size_t GuardarCorpo(char* dados, size_t tamanho, size_t quantidade, void* contexto) {
+        auto* cliente = static_cast<ClienteHttp*>(contexto);
+        const size_t n = tamanho * quantidade;
+        const size_t cabe = kTamanhoCorpoGuardado - std::min(kTamanhoCorpoGuardado, cliente->corpo.size());
+        cliente->corpo.append(dados, std::min(n, cabe));
+        return n;
+    }
 };
 
 TS3Storage::TS3Storage(std::string accessKeyId, std::string secretAccessKey)
-    : accessKeyId_(std::move(accessKeyId)), secretAccessKey_(std::move(secretAccessKey)), relogio_(&AgoraLocal) {}
+    : accessKeyId_(std::move(accessKeyId)),
+      secretAccessKey_(std::move(secretAccessKey)),
+      tempoLimite_(TempoLimitePadrao()),
+      relogio_(&AgoraLocal) {}
 
 TS3Storage::~TS3Storage() = default;
 
 void TS3Storage::DefinirTempoLimite(std::chrono::seconds tempo) { tempoLimite_ = tempo; }
+
+namespace {
+std::atomic<std::int64_t> tempoLimiteSubstituto{-1};
+}
+
+void TS3Storage::SubstituirTempoLimitePadrao(std::optional<std::chrono::seconds> tempo) {
+    tempoLimiteSubstituto = tempo ? tempo->count() : -1;
+}
+
+std::chrono::seconds TS3Storage::TempoLimitePadrao() {
+    const std::int64_t substituto = tempoLimiteSubstituto.load();
+    return substituto >= 0 ? std::chrono::seconds(substituto) : kTempoLimitePadrao;
+}
 
 void TS3Storage::DefinirRelogio(std::function<InstanteLocal()> relogio) { relogio_ = std::move(relogio); }
 
@@ -482,7 +540,8 @@ RespostaPut TS3Storage::PutObject(const std::string& bucket, const std::string& 
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &http);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ClienteHttp::AoReceberCabecalho);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &http);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ClienteHttp::DescartarCorpo);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ClienteHttp::GuardarCorpo);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &http);
         char erro[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
 
@@ -500,6 +559,8 @@ RespostaPut TS3Storage::PutObject(const std::string& bucket, const std::string& 
             resposta.resultado =
                 Maiusculas(FraseDeMotivo(http.linhaStatus)) == "OK" ? ResultadoPut::Aceito : ResultadoPut::Recusado;
             resposta.motivo = http.linhaStatus;
+            resposta.status = StatusDaLinha(http.linhaStatus);
+            resposta.codigo = CodigoDoCorpo(http.corpo);
         }
     } catch (const std::exception& e) {
         resposta.resultado = ResultadoPut::SemResposta;

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,19 @@ struct RespostaPut {
     // Aceito and Recusado: the reply's status line as received, without its
     // line end ("HTTP/1.1 403 Forbidden"). SemResposta: what went wrong.
     std::string motivo;
+    // Aceito and Recusado: the status code (0 when the line has none) and
+    // the storage's error code, the <Code> of an error body ("" when none).
+    int status = 0;
+    std::string codigo;
 };
+
+// The status code of a status line ("HTTP/1.1 403 Forbidden": 403); 0 when
+// it has none.
+int StatusDaLinha(const std::string& linhaStatus);
+
+// The storage's error code in an error body ("<Error><Code>AccessDenied</Code>
+// ...": "AccessDenied"); "" when there is none.
+std::string CodigoDoCorpo(std::string_view corpo);
 
 // A moment in local time together with the local offset from UTC in effect
 // at that moment (minutes east of UTC: -180 for UTC-3).
@@ -94,8 +107,14 @@ public:
     static InstanteLocal AgoraLocal();
 
     // Longest wait without any traffic while sending or waiting for the reply
-    // (and for the connection to be made). 90 seconds unless changed.
+    // (and for the connection to be made). TempoLimitePadrao unless changed.
     void DefinirTempoLimite(std::chrono::seconds tempo);
+
+    // kTempoLimitePadrao, or what a test put in its place.
+    static std::chrono::seconds TempoLimitePadrao();
+    // Tests only: the time limit of clients created from now on (nothing:
+    // back to kTempoLimitePadrao).
+    static void SubstituirTempoLimitePadrao(std::optional<std::chrono::seconds> tempo);
 
     // Where PutObject takes the date from; AgoraLocal unless changed.
     void DefinirRelogio(std::function<InstanteLocal()> relogio);

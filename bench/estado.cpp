@@ -173,7 +173,9 @@ void planos(const hostdb::BancosHost& b) {
     anexos.open(b.nomeAnexos, app::ParametrosConexaoHost());
     for (const auto& fila : {exportacao::FilaDados(dados), exportacao::FilaAnexos(anexos)}) {
         std::printf("%s queue:\n", fila.anexos ? "attachments" : "data");
-        for (const std::string& sql : {std::string(estado::kSqlPendentesNoEstado), estado::SqlMaisAntigaPendente(fila),
+        const std::string porEstado =
+            fila.anexos ? std::string(estado::kSqlPendentesNoEstado) : estado::SqlPendentesAgrupados(fila);
+        for (const std::string& sql : {porEstado, estado::SqlMaisAntigaPendente(fila),
                                        std::string(estado::kSqlDesistidasDesde)}) {
             db::Statement q(*fila.conexao, sql);
             std::printf("  %s\n    %s\n", sql.c_str(), q.plan().c_str());

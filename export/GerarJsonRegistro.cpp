@@ -34,8 +34,10 @@ bool anexo(JsonObjeto& doc, ContextoExportacao& ctx, const EntradaFila& e, db::S
     std::string url = ctx.anexosS3 ? registro.field("URL").asText()
                                    : (ctx.enviarAnexo ? ctx.enviarAnexo(e, registro) : std::string());
     url = aparado(url);
-    for (const char* recusa : {kAnexoVazio, kAnexoGrande, kProblemaUpload})
+    for (const char* recusa : {kAnexoVazio, kAnexoGrande})
         if (url == recusa) throw std::runtime_error(recusa);
+    // The storage's refusal of the file carries its status and code after the text.
+    if (url.rfind(kProblemaUpload, 0) == 0) throw std::runtime_error(url);
     if (url.empty()) return false;
     doc.AdicionarTexto("url", url);
     doc.AdicionarTexto("nome", aparado(registro.field("NOME").asText()));

@@ -99,12 +99,17 @@ EntradaFila EntradaDaLinha(db::Statement& cursor, const FilaAlteracoes& fila) {
     return e;
 }
 
-FilaAlteracoes FilaDados(db::Connection& banco) { return fila(banco, {"F"}, false); }
-
-FilaAlteracoes FilaAnexos(db::Connection& anexos) {
-    // Never tried, and the upload retries ("0" to "4"; "5" is accepted too).
-    return fila(anexos, {"F", "0", "1", "2", "3", "4", "5"}, true);
+// Never tried, and the upload retries ("0" to "4"; "5" is accepted too). The
+// data queue holds attachment rows of its own (scanned documents), whose
+// failed uploads take the same retry states.
+const std::vector<std::string>& EstadosPendentes() {
+    static const std::vector<std::string> estados = {"F", "0", "1", "2", "3", "4", "5"};
+    return estados;
 }
+
+FilaAlteracoes FilaDados(db::Connection& banco) { return fila(banco, EstadosPendentes(), false); }
+
+FilaAlteracoes FilaAnexos(db::Connection& anexos) { return fila(anexos, EstadosPendentes(), true); }
 
 int TextoParaInteiro(const std::string& texto) {
     int v = 0;
@@ -117,7 +122,7 @@ int TextoParaInteiro(const std::string& texto) {
 }
 
 std::string EstadoAposFalha(const std::string& erro, const std::string& atual) {
-    if (erro == kProblemaUpload) {
+    if (erro.rfind(kProblemaUpload, 0) == 0) {
         int proximo = TextoParaInteiro(atual) + 1;
         return proximo <= 4 ? std::to_string(proximo) : "N";
     }

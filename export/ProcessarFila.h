@@ -22,8 +22,12 @@ struct FilaAlteracoes {
     bool anexos = false;  // the attachments database's queue
 };
 
+// The ENVIADO values of a pending entry, the same in both queues: never
+// tried ("F") and the attachment upload's retries ("0" to "5").
+const std::vector<std::string>& EstadosPendentes();
+
 // The one definition of a pending entry of each queue, for every reader.
-FilaAlteracoes FilaDados(db::Connection& banco);    // ENVIADO = 'F'
+FilaAlteracoes FilaDados(db::Connection& banco);    // ENVIADO IN ('F','0','1','2','3','4','5')
 FilaAlteracoes FilaAnexos(db::Connection& anexos);  // ENVIADO IN ('F','0','1','2','3','4','5')
 
 // What a pass reads and notifies besides the export itself.

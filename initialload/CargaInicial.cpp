@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "app/DadosCorretora.h"
@@ -15,8 +16,8 @@
 #include "app/ThreadJanela.h"
 #include "db/Statement.h"
 #include "errorreport/TratadorErros.h"
-#include "initialload/ApagarArquivos.h"
 #include "initialload/DocumentosCarga.h"
+#include "initialload/RegistroCarga.h"
 #include "initialload/VerificarCargaInicial.h"
 #include "sync/Contextos.h"
 #include "sync/ExecutarSincronizacao.h"
@@ -105,13 +106,11 @@ void faseEspera(app::TFPrincipal& p) {
     }
 }
 
-// Runs both stored procedures of one database and commits them together: a
-// failure of the second must not leave the first one's work (which drops the
-// entries still pending) committed without the entries that replace them.
-// On failure: retaining rollback, the code's text + the error's message
-// shown and written to the run log; false.
-bool prepararBanco(app::TFPrincipal& p, const OpcoesCarga& opcoes, db::Connection& banco, const char* erroPrepara,
-                   const char* erroEnvia) {
+// Runs both stored procedures of one database. The first drops the entries
+// still pending, the second queues every row again: both are committed
+// together, so that a failure of the second leaves the first undone. On
+// failure the error reaches the caller with the text of the step's code.
+void executarProcedimentos(db::Connection& banco, const char* erroPrepara, const char* erroEnvia) {
     const char* erro = erroPrepara;
     try {
         {
@@ -123,38 +122,67 @@ bool prepararBanco(app::TFPrincipal& p, const OpcoesCarga& opcoes, db::Connectio
             db::Statement envia(banco, "EXECUTE PROCEDURE VELTRAX_ENVIA_TUDO");
             envia.execute();
         }
-        banco.commitRetaining();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(erro + std::string(e.what()));
+    }
+}
+
+// Undoes what the connection's transaction holds; a lost connection has
+// nothing left to undo.
+void desfazer(db::Connection& banco) {
+    try {
+        banco.rollbackRetaining();
+    } catch (const std::exception&) {
+    }
+}
+
+// Prepares the load in the databases: the attachments database first (its
+// own transaction), then the data database's procedures and the "CARGA" row
+// with both queues' maxima in one transaction, so that no interruption can
+// leave a prepared data database without the row that says what the load
+// holds. Each database only when its switch is on; the row always. On
+// failure the step's code and the error's message are shown and written to
+// the run log, the failed database is as it was, and the result is false.
+bool prepararBancos(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
+    db::Connection* emUso = nullptr;
+    try {
+        if (p.tela.chaves.CBEnviarAnexos()) {
+            status(p, kStatusAnexos);
+            processarEventos();
+            emUso = &p.IBDAnexos;
+            executarProcedimentos(p.IBDAnexos, kErroPCI03, kErroPCI04);
+            p.IBDAnexos.commitRetaining();
+        }
+        emUso = &p.IBDBanco;
+        if (p.tela.chaves.CBEnviarDados()) {
+            status(p, kStatusDados);
+            processarEventos();
+            executarProcedimentos(p.IBDBanco, kErroPCI01, kErroPCI02);
+        }
+        try {
+            InserirLinhaCarga(p.IBDBanco, MaiorCodigoFila(p.IBDBanco), MaiorCodigoFila(p.IBDAnexos));
+            p.IBDBanco.commitRetaining();
+        } catch (const std::exception& e) {
+            // Reported as the data database's second step, whose work it undoes.
+            throw std::runtime_error(kErroPCI02 + std::string(e.what()));
+        }
         return true;
     } catch (const std::exception& e) {
-        try {
-            banco.rollbackRetaining();
-        } catch (const std::exception&) {
-            // A lost connection has nothing left to undo.
-        }
-        const std::string texto = erro + std::string(e.what());
+        if (emUso) desfazer(*emUso);
+        const std::string texto = e.what();
         gravarLog(p, texto);
         mostrar(p, opcoes, "Erro", texto, app::Icone::Erro, true);
         return false;
     }
 }
 
-std::int64_t maiorCodigo(db::Connection& banco) {
-    db::Statement consulta(banco, "SELECT COALESCE(MAX(C.CODIGO),0) QTD FROM VELTRAX_FILA C");
-    consulta.open();
-    consulta.fetch();
-    return consulta.field(0u).asInt64();
-}
-
-void registrarCarga(app::TFPrincipal& p) {
-    const std::int64_t anexos = maiorCodigo(p.IBDAnexos);
-    const std::int64_t dados = maiorCodigo(p.IBDBanco);
-    {
-        db::Statement carga(p.IBDBanco, "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\r\n"
-                                        "VALUES ('CARGA'," +
-                                            std::to_string(dados) + "," + std::to_string(anexos) + ")");
-        carga.execute();
-    }
-    p.IBDBanco.commitRetaining();
+// Documents still in the queue folder belong to entries already marked
+// sent: they are handed to the transmitter, never deleted. True once the
+// folder is empty.
+bool entregarDocumentosEmEspera(app::TFPrincipal& p) {
+    if (transmissao::PastaVazia(p.pastas.PastaFila)) return true;
+    sincronizacao::EnviarArquivosFila(p);
+    return transmissao::PastaVazia(p.pastas.PastaFila);
 }
 
 // Marks the load as under way for its lifetime (window thread only).
@@ -200,10 +228,11 @@ void ExecutarCargaInicial(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
     aguardarSincronizacaoDoTrabalhador(p);
     encerrarSeSolicitado(p);
 
+    p.ReiniciarEstadoExecucao();
+
     app::CarregarDadosCorretora(p);
-    ApagarArquivos(p.pastas.PastaFila, "*");
-    if (!transmissao::PastaVazia(p.pastas.PastaFila)) {
-        mostrar(p, opcoes, "Erro", kMensagemPastaFila + p.pastas.PastaFila, app::Icone::Erro);
+    if (!entregarDocumentosEmEspera(p)) {
+        mostrar(p, opcoes, "Erro", kMensagemDocumentosEmEspera + p.pastas.PastaFila, app::Icone::Erro);
         return;
     }
     ContextoDocumentosCarga documentos = contextoDocumentos(p);
@@ -223,17 +252,7 @@ void ExecutarCargaInicial(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
         t.JSBSincronizar.visivel = true;
         t.JSBSincronizar.habilitado = false;
     });
-    if (p.tela.chaves.CBEnviarDados()) {
-        status(p, kStatusDados);
-        processarEventos();
-        if (!prepararBanco(p, opcoes, p.IBDBanco, kErroPCI01, kErroPCI02)) return;
-    }
-    if (p.tela.chaves.CBEnviarAnexos()) {
-        status(p, kStatusAnexos);
-        processarEventos();
-        if (!prepararBanco(p, opcoes, p.IBDAnexos, kErroPCI03, kErroPCI04)) return;
-    }
-    registrarCarga(p);
+    if (!prepararBancos(p, opcoes)) return;
     app::CarregarDadosCorretora(p);
     p.MudarTela([](app::TelaPrincipal& t) { t.JSBSincronizar.habilitado = true; });
 

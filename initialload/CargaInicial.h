@@ -17,10 +17,11 @@ namespace cargainicial {
 inline constexpr const char* kPerguntaConfirmacao =
     "Confirma o envio de toda a base de dados para o VELTRAX?\r\n\r\nAtenção: este procedimento poderá demorar "
     "várias horas, dependendo\r\ndo volume de dados do seu banco (principalmente anexos).";
-inline constexpr const char* kMensagemPastaFila =
-    "O sistema não conseguiu excluir todos os arquivos do diretório\r\nutilizado para gerenciar a fila de "
-    "transmissão. Para prosseguir, é\r\nnecessário limpar manualmente a pasta indicada no caminho\r\nabaixo. Em "
-    "seguida reinicie o processo.\r\n\r\nDIRETÓRIO:    ";
+inline constexpr const char* kMensagemDocumentosEmEspera =
+    "Há arquivos na pasta da fila de transmissão que ainda não foram enviados ao VELTRAX,\r\ne a carga inicial "
+    "não os apaga. Verifique a conexão com a internet e\r\ninicie a carga inicial de novo; ela envia esses arquivos "
+    "antes de começar.\r\nSe a pasta guardar algo que não seja da fila (uma pasta, um arquivo\r\noculto), "
+    "retire-o.\r\n\r\nDIRETÓRIO:    ";
 inline constexpr const char* kMensagemCorretora =
     "Não foi possível iniciar a remessa dos arquivos devido a \r\nerros na geração/envio do arquivo com os dados "
     "da corretora.";
@@ -63,8 +64,9 @@ void btnEnviarTudoClick(app::TFPrincipal& principal);
 // The load itself, without the question. A synchronisation the worker is
 // running is asked to stop first and the load begins once it has ended; no
 // worker run starts while the load is under way. Returns only when the load
-// was refused before its run (start-up incomplete, queue folder not emptied,
-// broker document not sent, a stored procedure failed) after saying why;
+// was refused before its run (start-up incomplete, documents waiting in the
+// queue folder that the transmitter did not deliver, broker document not
+// sent, a stored procedure failed) after saying why;
 // otherwise it runs the synchronisation on this thread, tells whether the
 // load is complete, and ends the program with exit code 0. Errors of the
 // steps before the run reach the caller; errors of the run and after it are

@@ -30,20 +30,31 @@ inline constexpr std::chrono::milliseconds kFatiaEspera{10};
 // program format the system runs, working folder missing. No message is
 // shown or written; `erro`, when given, receives the reason (an errno value).
 //
+// With `erroPadrao`, the program's standard error goes into a pipe whose
+// reading end (non-blocking, close-on-exec) is stored there; the caller
+// reads it and closes it. Without it, standard error is inherited.
+//
 // Every identifier returned must be passed to aguardarFimPrograma, which
 // also releases the ended process (no zombie is left).
 std::optional<long> iniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos,
-                                    const std::string& diretorio, int* erro = nullptr);
+                                    const std::string& diretorio, int* erro = nullptr,
+                                    int* erroPadrao = nullptr);
+
+// How a program ended: its exit status, or the signal that ended it.
+struct FimPrograma {
+    bool porSinal = false;
+    int codigo = 0;  // the exit status, or the signal's number
+    bool conhecido = true;  // false when the status could not be read
+};
 
 // Waits, without a time limit, for the end of a program started by
 // iniciarPrograma, in slices of kFatiaEspera. After every slice at whose end
 // the program is still running, `entreFatias` is called (when set); the wait
 // returns as soon as the program has ended, without finishing the slice.
-// The program's exit status is not looked at.
 //
 // Should `entreFatias` throw, the program is still waited for (without
 // further calls) before the exception goes on to the caller.
-void aguardarFimPrograma(long id, const std::function<void()>& entreFatias);
+FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias);
 
 // Asks a program started by iniciarPrograma, and whatever it started in its
 // session, to end (SIGTERM); with `forcar`, ends them (SIGKILL). It must

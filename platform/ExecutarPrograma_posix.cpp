@@ -34,17 +34,31 @@ struct AtributosInicio {
     AtributosInicio& operator=(const AtributosInicio&) = delete;
 };
 
-// Whether the process has ended; reaps it when it has.
-bool terminou(pid_t pid) {
+// Whether the process has ended; reaps it when it has and stores how.
+bool terminou(pid_t pid, FimPrograma& fim) {
     for (;;) {
         int estado = 0;
         pid_t r = ::waitpid(pid, &estado, WNOHANG);
-        if (r == pid) return true;
+        if (r == pid) {
+            fim.porSinal = WIFSIGNALED(estado);
+            fim.codigo = fim.porSinal ? WTERMSIG(estado) : WEXITSTATUS(estado);
+            return true;
+        }
         if (r == 0) return false;
         if (errno == EINTR) continue;
-        return true;  // ECHILD: no such child is left to wait for
+        fim.conhecido = false;  // ECHILD: no such child is left to wait for
+        return true;
     }
 }
+
+// Closes both ends of a pipe on every path until released.
+struct Tubo {
+    int fd[2] = {-1, -1};
+    ~Tubo() {
+        for (int d : fd)
+            if (d >= 0) ::close(d);
+    }
+};
 
 // A descriptor that turns readable when the process ends, or -1 where the
 // kernel offers none.
@@ -61,7 +75,7 @@ int descritorProcesso(pid_t pid) {
 }  // namespace
 
 std::optional<long> iniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos,
-                                    const std::string& diretorio, int* erro) {
+                                    const std::string& diretorio, int* erro, int* erroPadrao) {
     // The change of folder happens in the child before the program is looked
     // up: anchor a relative path to our own folder first.
     std::error_code ec;
@@ -75,6 +89,15 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
 
     AtributosInicio inicio;
     posix_spawn_file_actions_addopen(&inicio.acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    Tubo tubo;
+    if (erroPadrao) {
+        if (::pipe2(tubo.fd, O_CLOEXEC) != 0) {
+            if (erro) *erro = errno;
+            return std::nullopt;
+        }
+        ::fcntl(tubo.fd[0], F_SETFL, ::fcntl(tubo.fd[0], F_GETFL) | O_NONBLOCK);
+        posix_spawn_file_actions_adddup2(&inicio.acoes, tubo.fd[1], STDERR_FILENO);
+    }
     if (!diretorio.empty()) posix_spawn_file_actions_addchdir_np(&inicio.acoes, diretorio.c_str());
     // Descriptors opened elsewhere in this process without close-on-exec
     // (database client, sockets) stay here.
@@ -95,6 +118,10 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
         if (erro) *erro = r;
         return std::nullopt;
     }
+    if (erroPadrao) {
+        *erroPadrao = tubo.fd[0];
+        tubo.fd[0] = -1;
+    }
     return static_cast<long>(pid);
 }
 
@@ -107,14 +134,15 @@ void encerrarPrograma(long id, bool forcar) {
     ::kill(static_cast<pid_t>(id), sinal);
 }
 
-void aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
+FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
     const pid_t pid = static_cast<pid_t>(id);
     // With the process's descriptor a slice ends as soon as the process does;
     // without it (poll ignores a negative descriptor) a slice is a plain pause.
     const int fd = descritorProcesso(pid);
     pollfd espera{fd, POLLIN, 0};
     std::exception_ptr erro;
-    while (!terminou(pid)) {
+    FimPrograma fim;
+    while (!terminou(pid, fim)) {
         if (::poll(&espera, 1, static_cast<int>(kFatiaEspera.count())) != 0) continue;  // ended, or a signal
         if (!entreFatias || erro) continue;
         try {
@@ -125,6 +153,7 @@ void aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
     }
     if (fd >= 0) ::close(fd);
     if (erro) std::rethrow_exception(erro);
+    return fim;
 }
 
 }  // namespace platform

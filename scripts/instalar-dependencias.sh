@@ -13,7 +13,7 @@ pacotes=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev googletest
   python3 python3-botocore
-  strace
+  strace gdb
   "$@"
 )
 

@@ -7,7 +7,7 @@
 
 namespace estado {
 
-// Pending entries per state (the queue's pending states), the oldest pending
+// Pending entries per state (the queue's pending states, each listed), the oldest pending
 // entry (the filter with the order by CODIGO, so that the engine walks the
 // primary key and stops at the first one instead of sorting the queue), and
 // the entries given up ("N") whose DATAHORA lies within the 7 days before
@@ -15,7 +15,8 @@ namespace estado {
 EstadoFila LerEstadoFila(const exportacao::FilaAlteracoes& fila, Instante agora);
 
 // The statements it runs, for the benchmark's look at their plans.
-extern const char* const kSqlPendentesNoEstado;
+extern const char* const kSqlPendentesNoEstado;  // the attachments queue, per state
+std::string SqlPendentesAgrupados(const exportacao::FilaAlteracoes& fila);  // the data queue, in one read
 std::string SqlMaisAntigaPendente(const exportacao::FilaAlteracoes& fila);
 extern const char* const kSqlDesistidasDesde;
 

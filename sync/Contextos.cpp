@@ -38,6 +38,8 @@ exportacao::ContextoExportacao ContextoExportacao(app::TFPrincipal& p) {
     };
     anexo.processarEventos = processarEventos;
     anexo.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
+    anexo.enviosSuspensos = &p.EnviosAnexosSuspensos;
+    anexo.anexosAdiados = &p.AnexosAdiados;
     c.enviarAnexo = [anexo](const exportacao::EntradaFila& e, db::Statement& registro) {
         return anexos::EnviarAnexoS3(anexo, e, registro);
     };
@@ -73,6 +75,8 @@ transmissao::ContextoTransmissao ContextoTransmissao(app::TFPrincipal& p) {
     c.processarEventos = processarEventos;
     c.gravarLog = [&p](const std::string& m) { p.GravarLog(m); };
     c.encerrarTransmissor = [&p] { return p.TransmissorDeveEncerrar(); };
+    c.limite = transmissao::LimiteTransmissorAtual();
+    c.transmissorEsgotado = &p.TransmissorEsgotado;
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/Guardas.h"
+#include "attachments/EnviarAnexoS3.h"
 #include "app/TFPrincipal.h"
 #include "app/ThreadJanela.h"
 #include "db/Statement.h"
@@ -41,6 +42,16 @@ void registrarFinal(app::TFPrincipal& p) {
     }
 }
 
+// One line for the attachment entries that suspended uploads left for the next run.
+void registrarAnexosAdiados(app::TFPrincipal& p) {
+    if (p.AnexosAdiados == 0) return;
+    try {
+        p.GravarLog(anexos::LinhaAnexosAdiados(p.AnexosAdiados));
+    } catch (const std::exception&) {
+        // The entries are pending all the same; the status report shows them.
+    }
+}
+
 void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar) { p.MudarTela(std::move(mudar)); }
 
 void corpo(app::TFPrincipal& p) {
@@ -54,6 +65,7 @@ void corpo(app::TFPrincipal& p) {
         p.QtdRegistros = exportacao::ProcessarFila(fila, exportacao::FilaDados(p.IBDBanco));
     if (!p.PararSolicitado && (p.tela.chaves.CBEnviarAnexos() || p.ModoAutomatico))
         p.QtdAnexos = exportacao::ProcessarFila(fila, exportacao::FilaAnexos(p.IBDAnexos));
+    registrarAnexosAdiados(p);
     EnviarArquivosFila(p);
     registrarFinal(p);
 }
@@ -101,6 +113,7 @@ ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
         std::unique_lock<std::mutex> secao(*p.SecaoSincronizacao);
         p.QtdRegistros = 0;
         p.QtdAnexos = 0;
+        p.ReiniciarEstadoExecucao();
         mostrar(p, [](app::TelaPrincipal& t) { t.JvGIFAnimator = true; });
         try {
             corpo(p);

@@ -1,8 +1,13 @@
 #pragma once
 // The transmission loop: runs the external transmitter over the queue folder
 // until the folder is empty, at most ten times per call.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+
+#include "platform/ExecutarPrograma.h"
+#include "transmit/LimiteTransmissor.h"
 
 namespace transmissao {
 
@@ -22,6 +27,11 @@ struct ContextoTransmissao {
     // When set and true, the process is ending: a running transmitter is
     // ended (see ExecutarEAguardar) and no further run is started.
     std::function<bool()> encerrarTransmissor;
+    // How long one transmitter run may take.
+    std::chrono::milliseconds limite = kLimitePadrao;
+    // When set: the run's flag that a transmitter overran its limit. Once it
+    // is true no transmitter is started again until the run resets it.
+    std::atomic<bool>* transmissorEsgotado = nullptr;
 };
 
 inline constexpr int kLimiteExecucoesTransmissor = 10;
@@ -33,6 +43,18 @@ inline constexpr const char* kLogTransmissorEncerrado =
     "Envio interrompido: o Integrador está sendo encerrado. Os arquivos não enviados ficam na pasta da fila "
     "para a próxima sincronização.";
 
+// A transmitter run that overran its time limit; `%1` is the limit.
+inline constexpr const char* kLogLimiteTransmissor =
+    "Envio interrompido: o transmissor não terminou em %1 e foi encerrado. Os arquivos não enviados ficam na "
+    "pasta da fila para a próxima sincronização.";
+inline constexpr const char* kLogTransmissorSaida = "Transmissor terminou com código de saída ";
+inline constexpr const char* kLogTransmissorSinal = "Transmissor terminou pelo sinal ";
+inline constexpr const char* kLogTransmissorErro = " Última linha de erro: ";
+
+// The run-log line of a transmitter run that ended with a non-zero status or
+// by a signal (not one ended by us); empty when it ended well.
+std::string LinhaFimTransmissor(const platform::FimPrograma& fim, const std::string& ultimaLinhaErro);
+
 // Sets the status line, lets the window process its events once, then runs
 // the transmitter (CaminhoSendQueue in PastaVeltrax, "q.js -prod", or
 // "q.js -dev" in the test environment) while PastaFila is not empty.
@@ -43,10 +65,16 @@ inline constexpr const char* kLogTransmissorEncerrado =
 // is written to the run log, even if that run emptied it. A transmitter that
 // cannot be started counts as a run, so a missing one gives ten quick
 // failures, the log line and false. The transmitter's exit code and output
-// are not read: only the folder's state counts. Throws nothing of its own.
+// decide nothing: only the folder's state counts. Throws nothing of its own.
 //
 // When the process is ending (encerrarTransmissor), the running transmitter
 // is ended, kLogTransmissorEncerrado is written and the result is false.
+//
+// A transmitter still running after `limite` is ended the same way,
+// kLogLimiteTransmissor is written, `transmissorEsgotado` is set and the
+// result is false; with that flag already set nothing is started and the
+// result is false at once (unless the folder is empty). A run that ends with
+// a non-zero status or by a signal leaves LinhaFimTransmissor in the log.
 //
 // Runs on the caller's thread and blocks it while the transmitter runs (see
 // ExecutarEAguardar for the event loop's thread).

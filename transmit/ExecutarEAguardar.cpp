@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -25,7 +28,77 @@ bool naThreadDoLacoDeEventos() {
     return app && QThread::currentThread() == app->thread();
 }
 
+// Reads what a program wrote on standard error so far (non-blocking), passes
+// it on to our own standard error and keeps its last non-empty line.
+class ErroPadrao {
+public:
+    explicit ErroPadrao(int fd) : fd_(fd) {}
+    ~ErroPadrao() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ErroPadrao(const ErroPadrao&) = delete;
+    ErroPadrao& operator=(const ErroPadrao&) = delete;
+
+    void Ler() {
+        char bloco[4096];
+        for (;;) {
+            const ssize_t n = fd_ >= 0 ? ::read(fd_, bloco, sizeof bloco) : -1;
+            if (n <= 0) return;
+            (void)!::write(STDERR_FILENO, bloco, static_cast<size_t>(n));
+            for (ssize_t i = 0; i < n; ++i) receber(bloco[i]);
+        }
+    }
+    std::string UltimaLinha() const { return linhaAtual_.empty() ? ultima_ : linhaAtual_; }
+
+private:
+    static constexpr std::size_t kTamanhoMaximoLinha = 1000;
+    void receber(char c) {
+        if (c == '\n' || c == '\r') {
+            if (!linhaAtual_.empty()) ultima_ = std::move(linhaAtual_);
+            linhaAtual_.clear();
+        } else if (linhaAtual_.size() < kTamanhoMaximoLinha) {
+            linhaAtual_ += c;
+        }
+    }
+    int fd_;
+    std::string linhaAtual_, ultima_;
+};
+
 }  // namespace
+
+ResultadoExecucao ExecutarComLimite(const std::string& programa, const std::string& parametros,
+                                    const std::string& diretorio, const std::function<bool()>& interromper,
+                                    std::optional<std::chrono::milliseconds> limite) {
+    ResultadoExecucao r;
+    int fdErro = -1;
+    auto id = platform::iniciarPrograma(programa, separarParametros(parametros), diretorio, nullptr, &fdErro);
+    if (!id) return r;
+    r.iniciou = true;
+    ErroPadrao erro(fdErro);
+    const bool processarEventos = naThreadDoLacoDeEventos();
+    const auto inicio = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> pedidoFim;
+    r.fim = platform::aguardarFimPrograma(*id, [&] {
+        erro.Ler();
+        if (processarEventos) QCoreApplication::processEvents();
+        const auto agora = std::chrono::steady_clock::now();
+        if (!pedidoFim) {
+            if (limite && agora - inicio >= *limite)
+                r.excedeuLimite = true;
+            else if (interromper && interromper())
+                r.interrompido = true;
+            else
+                return;
+            pedidoFim = agora;
+            platform::encerrarPrograma(*id, false);
+        } else if (agora - *pedidoFim >= kPrazoForcarFim) {
+            platform::encerrarPrograma(*id, true);
+        }
+    });
+    erro.Ler();
+    r.ultimaLinhaErro = erro.UltimaLinha();
+    return r;
+}
 
 bool ExecutarEAguardar(const std::string& programa, const std::string& parametros, const std::string& /*verbo*/,
                        int /*mostrar*/, const std::string& diretorio, const std::function<bool()>& interromper) {

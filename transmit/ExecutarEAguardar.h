@@ -1,7 +1,10 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/ExecutarPrograma.h"
 
 namespace transmissao {
 
@@ -30,5 +33,26 @@ inline constexpr int kJanelaOculta = 0;
 inline constexpr std::chrono::seconds kPrazoForcarFim{5};
 bool ExecutarEAguardar(const std::string& programa, const std::string& parametros, const std::string& verbo,
                        int mostrar, const std::string& diretorio, const std::function<bool()>& interromper = {});
+
+}  // namespace transmissao
+
+namespace transmissao {
+
+// How one run of a program under a time limit went.
+struct ResultadoExecucao {
+    bool iniciou = false;        // false: the program could not be started
+    bool excedeuLimite = false;  // ended by us at its time limit
+    bool interrompido = false;   // ended by us because `interromper` asked
+    platform::FimPrograma fim;   // how it ended (when it started)
+    std::string ultimaLinhaErro;  // the last non-empty line it wrote on standard error
+};
+
+// As ExecutarEAguardar, and besides: once the program has run for `limite`
+// (when set) it is ended as at a stop (SIGTERM to its whole process group,
+// SIGKILL kPrazoForcarFim later); its standard error is passed on to ours
+// while the last line is kept for the result.
+ResultadoExecucao ExecutarComLimite(const std::string& programa, const std::string& parametros,
+                                    const std::string& diretorio, const std::function<bool()>& interromper,
+                                    std::optional<std::chrono::milliseconds> limite);
 
 }  // namespace transmissao

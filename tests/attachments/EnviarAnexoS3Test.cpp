@@ -1,4 +1,5 @@
 #include "attachments/EnviarAnexoS3.h"
+#include "attachments/RespostaArmazenamento.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -240,8 +241,15 @@ TEST_F(EnviarAnexoS3Test, OutcomeOfTheUploadGivesTheResultAndTheLogEntry) {
     const std::string url = "https://fifdjlt-zdikfz-klec.s3.amazonaws.com/123456/DOCUMENTOS_IMAGENS/7_500_1.gif";
     const Caso casos[] = {
         {"accepted", anexos::RespostaPut{ResultadoPut::Aceito, "HTTP/1.1 200 OK"}, url, {}},
-        // A refusal by the service: no log entry here, the entry's retry count goes on.
-        {"refused", anexos::RespostaPut{ResultadoPut::Recusado, "HTTP/1.1 403 Forbidden"}, kProblema, {}},
+        // A refusal of the file: no log entry here, the entry's retry count
+        // goes on, and the text names the status and the storage's code.
+        {"refused", anexos::RespostaPut{ResultadoPut::Recusado, "HTTP/1.1 400 Bad Request", 400, "InvalidArgument"},
+         kProblema + " (HTTP 400, código InvalidArgument)", {}},
+        // A refusal that is not about the file: the entry keeps its state.
+        {"refused by the storage", anexos::RespostaPut{ResultadoPut::Recusado, "HTTP/1.1 403 Forbidden", 403, "AccessDenied"},
+         "",
+         {"###  ERRO 08 ### Problema ao enviar anexo ao S3\rO armazenamento recusou o envio por um motivo alheio ao "
+          "arquivo (HTTP 403, código AccessDenied); a entrada fica pendente para a próxima sincronização."}},
         // No answer: the entry keeps its state, the reason is logged.
         {"no answer", anexos::RespostaPut{ResultadoPut::SemResposta, "Couldn't connect to server"}, "",
          {"###  ERRO 08 ### Problema ao enviar anexo ao S3\rCouldn't connect to server"}},
@@ -392,9 +400,9 @@ TEST_F(EnviarAnexoS3RealTest, SizeLimitAgainstTheServer) {
 
 TEST_F(EnviarAnexoS3RealTest, RefusalAndMissingAnswerAreToldApart) {
     {
-        ServidorLoopback servidor("HTTP/1.1 403 Forbidden");
+        ServidorLoopback servidor("HTTP/1.1 400 Bad Request");
         EndpointS3 endpoint(servidor.endpoint());
-        EXPECT_EQ(Enviar("GIF89a", ".gif"), kProblema);
+        EXPECT_EQ(Enviar("GIF89a", ".gif"), kProblema + " (HTTP 400, sem código)");
         EXPECT_EQ(servidor.pedidos().size(), 1u);
         EXPECT_TRUE(log.empty());
     }
@@ -420,6 +428,49 @@ TEST_F(EnviarAnexoS3RealTest, RefusalAndMissingAnswerAreToldApart) {
         EXPECT_TRUE(log[0].starts_with(prefixo)) << log[0];
         EXPECT_GT(log[0].size(), prefixo.size());
     }
+}
+
+TEST(RespostaArmazenamento, StatusAndErrorCodeOfAnAnswer) {
+    EXPECT_EQ(anexos::StatusDaLinha("HTTP/1.1 403 Forbidden"), 403);
+    EXPECT_EQ(anexos::StatusDaLinha("HTTP/1.0 200 OK"), 200);
+    EXPECT_EQ(anexos::StatusDaLinha("HTTP/1.1"), 0);
+    EXPECT_EQ(anexos::StatusDaLinha("HTTP/1.1 abc"), 0);
+    const std::pair<const char*, const char*> corpos[] = {
+        {"<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code><Message>x</Message></Error>", "AccessDenied"},
+        {"<Error><Code>RequestTimeTooSkewed</Code>", "RequestTimeTooSkewed"},
+        {"", ""},
+        {"<html>Service down</html>", ""},
+        {"<Code>sem fim", ""},
+        {"<Code>um código com <tags></Code>", ""},
+    };
+    for (const auto& [corpo, codigo] : corpos) EXPECT_EQ(anexos::CodigoDoCorpo(corpo), codigo) << corpo;
+}
+
+TEST(RespostaArmazenamento, WhichAnswersAreAboutTheStorageAndWhichStopTheUploads) {
+    using anexos::ResultadoPut;
+    struct Caso {
+        int status;
+        const char* codigo;
+        bool alheia, suspende;
+    };
+    const Caso casos[] = {
+        {403, "AccessDenied", true, false},      {403, "", true, false},
+        {400, "InvalidAccessKeyId", true, false}, {403, "SignatureDoesNotMatch", true, false},
+        {403, "RequestTimeTooSkewed", true, false}, {404, "NoSuchBucket", true, false},
+        {503, "SlowDown", true, true},           {400, "SlowDown", true, true},
+        {500, "InternalError", true, false},     {503, "ServiceUnavailable", true, true},
+        {503, "", true, true},                   {599, "", true, false},
+        {400, "InvalidArgument", false, false},  {200, "", false, false},
+        {404, "NoSuchKey", false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.codigo);
+        EXPECT_EQ(anexos::RecusaAlheiaAoArquivo(c.status, c.codigo), c.alheia);
+        anexos::RespostaPut r{ResultadoPut::Recusado, "", c.status, c.codigo};
+        EXPECT_EQ(anexos::SuspendeEnvios(r), c.suspende);
+    }
+    EXPECT_TRUE(anexos::SuspendeEnvios(anexos::RespostaPut{ResultadoPut::SemResposta, "sem resposta em 90 s"}));
+    EXPECT_FALSE(anexos::SuspendeEnvios(anexos::RespostaPut{ResultadoPut::Aceito, "HTTP/1.1 200 OK", 200, ""}));
 }
 
 }  // namespace

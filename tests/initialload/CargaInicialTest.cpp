@@ -23,6 +23,7 @@
 #include "support/ProgramaTeste.h"
 #include "initialload/InstalacaoCarga.h"
 #include "sync/CicloSincronizacao.h"
+#include "sync/ExecutarSincronizacao.h"
 
 namespace {
 
@@ -153,7 +154,6 @@ const std::vector<std::string> kDocumentosIniciais = {
 
 TEST_F(CargaInicialTest, TheWholeLoadSendsEverythingRecordsItsCompletionAndEndsTheProgram) {
     writeFile(fila() / "ANTIGO_1_1.json", "{}\r\n");
-    writeFile(fila() / "LEIAME", "x");
     p.tela.chaves.CBSalvarJson.marcada = true;
 
     EXPECT_EQ(pressionar(), 0);
@@ -168,13 +168,14 @@ TEST_F(CargaInicialTest, TheWholeLoadSendsEverythingRecordsItsCompletionAndEndsT
     EXPECT_EQ(p.tela.LCargaInicial, "OK");
     EXPECT_TRUE(log().empty()) << log();
 
-    // The old files were cleared, not delivered; the broker and user
-    // documents went first, each alone, then the run's documents.
+    // The waiting document was delivered first, alone; then the broker and
+    // user documents, each alone, then the run's documents.
     EXPECT_TRUE(fs::is_empty(fila()));
     const auto r = remessas();
-    ASSERT_GT(r.size(), kDocumentosIniciais.size());
-    for (size_t i = 0; i < kDocumentosIniciais.size(); ++i) EXPECT_EQ(r[i], kDocumentosIniciais[i]) << i;
-    EXPECT_FALSE(entregues().count("ANTIGO_1_1.json"));
+    ASSERT_GT(r.size(), kDocumentosIniciais.size() + 1);
+    EXPECT_EQ(r[0], "ANTIGO_1_1.json");
+    for (size_t i = 0; i < kDocumentosIniciais.size(); ++i) EXPECT_EQ(r[i + 1], kDocumentosIniciais[i]) << i;
+    EXPECT_TRUE(entregues().count("ANTIGO_1_1.json"));
     for (const auto& nome : kDocumentosIniciais) EXPECT_TRUE(fs::exists(programa.pasta() / "Veltrax" / "json" / nome));
 
     auto l = ler();
@@ -196,7 +197,7 @@ TEST_F(CargaInicialTest, TheWholeLoadSendsEverythingRecordsItsCompletionAndEndsT
     EXPECT_EQ(Contar(l->dados, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), 0);
     EXPECT_EQ(Contar(l->anexos, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO <> 'T'"), 0);
     EXPECT_EQ(static_cast<std::int64_t>(entregues().size()),
-              static_cast<std::int64_t>(kDocumentosIniciais.size()) + novosDados + novosAnexos);
+              static_cast<std::int64_t>(kDocumentosIniciais.size()) + 1 + novosDados + novosAnexos);
     EXPECT_EQ(Contar(l->dados, "SELECT COUNT(*) FROM CORRETORA WHERE VELTRAX_CARGA_INICIAL = 'T'"), 1);
 
     // The steps as the status line showed them.
@@ -225,21 +226,66 @@ TEST_F(CargaInicialTest, AutomaticModeNeverRunsALoad) {
     EXPECT_TRUE(linhas(p.IBDBanco).empty());
 }
 
-TEST_F(CargaInicialTest, AQueueFolderThatCannotBeEmptiedStopsTheLoadBeforeAnythingIsSent) {
+// Something the transmitter leaves in the queue folder (here a hidden file)
+// stops the load before anything else; the documents beside it were
+// delivered, nothing was deleted.
+TEST_F(CargaInicialTest, AQueueFolderTheTransmitterDoesNotEmptyStopsTheLoadAndNothingIsDeleted) {
     writeFile(fila() / "ANTIGO_1_1.json", "{}\r\n");
     writeFile(fila() / ".oculto", "x");
     EXPECT_EQ(pressionar(), std::nullopt);
     ASSERT_EQ(dialogos.mensagens.size(), 1u);
     EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
     EXPECT_EQ(dialogos.mensagens[0].icone, app::Icone::Erro);
-    EXPECT_EQ(dialogos.mensagens[0].texto, std::string(cargainicial::kMensagemPastaFila) + fila().string() + "/");
-    EXPECT_FALSE(fs::exists(fila() / "ANTIGO_1_1.json"));  // the plain files are gone
+    EXPECT_EQ(dialogos.mensagens[0].texto,
+              std::string(cargainicial::kMensagemDocumentosEmEspera) + fila().string() + "/");
+    EXPECT_TRUE(entregues().count("ANTIGO_1_1.json"));
     EXPECT_TRUE(fs::exists(fila() / ".oculto"));
-    EXPECT_FALSE(fs::exists(programa.pasta() / "Veltrax" / "remessas.txt"));
+    EXPECT_FALSE(entregues().count("CORRETORA_1.json"));
     EXPECT_TRUE(linhas(p.IBDBanco).empty());
     EXPECT_EQ(maiorCodigo(p.IBDBanco), dadosAntes);
     EXPECT_EQ(maiorCodigo(p.IBDAnexos), anexosAntes);
     EXPECT_FALSE(p.CargaInicialEmAndamento);
+}
+
+// Documents of entries already marked sent wait in the queue folder because
+// the transmitter fails: the load refuses and deletes none of them; with the
+// transmitter working again they are delivered first and the load runs.
+TEST_F(CargaInicialTest, UndeliveredDocumentsAreNeverDeletedAndAreDeliveredBeforeTheLoad) {
+    const fs::path veltrax = programa.pasta() / "Veltrax";
+    fs::rename(veltrax / "sendQueue", veltrax / "sendQueue-funciona");
+    writeFile(veltrax / "sendQueue", "#!/bin/sh\nexit 1\n");
+    fs::permissions(veltrax / "sendQueue", fs::perms::owner_all);
+    sincronizacao::ExecutarSincronizacao(p);
+    std::set<std::string> esperando;
+    for (const auto& e : fs::directory_iterator(fila())) esperando.insert(e.path().filename().string());
+    ASSERT_GE(esperando.size(), 10u);
+    const std::int64_t marcadas = Contar(p.IBDBanco, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'T'");
+    const std::int64_t dadosAposExecucao = maiorCodigo(p.IBDBanco);
+    const std::int64_t anexosAposExecucao = maiorCodigo(p.IBDAnexos);
+    const size_t linhasAntes = linhas(p.IBDBanco).size();
+
+    EXPECT_EQ(pressionar(), std::nullopt);
+    ASSERT_EQ(dialogos.mensagens.size(), 1u);
+    EXPECT_EQ(dialogos.mensagens[0].texto,
+              std::string(cargainicial::kMensagemDocumentosEmEspera) + fila().string() + "/");
+    std::set<std::string> depois;
+    for (const auto& e : fs::directory_iterator(fila())) depois.insert(e.path().filename().string());
+    EXPECT_EQ(depois, esperando);
+    EXPECT_EQ(Contar(p.IBDBanco, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'T'"), marcadas);
+    EXPECT_EQ(maiorCodigo(p.IBDBanco), dadosAposExecucao);
+    EXPECT_EQ(maiorCodigo(p.IBDAnexos), anexosAposExecucao);
+    EXPECT_EQ(linhas(p.IBDBanco).size(), linhasAntes);
+    EXPECT_NE(log().find("Transmissor terminou com código de saída 1."), std::string::npos) << log();
+
+    fs::remove(veltrax / "sendQueue");
+    fs::rename(veltrax / "sendQueue-funciona", veltrax / "sendQueue");
+    dialogos.mensagens.clear();
+    EXPECT_EQ(pressionar(), 0);
+    for (const auto& nome : esperando) EXPECT_TRUE(entregues().count(nome)) << nome;
+    const auto r = remessas();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0].find("CORRETORA_1.json"), std::string::npos) << r[0];
+    EXPECT_EQ(r[1], "CORRETORA_1.json");
 }
 
 TEST_F(CargaInicialTest, ABrokerDocumentThatIsNotSentStopsTheLoad) {
@@ -288,7 +334,27 @@ TEST_F(CargaInicialTest, PCI02KeepsThePendingEntriesOfTheDataDatabase) {
     EXPECT_TRUE(linhas(p.IBDBanco).empty());
 }
 
-TEST_F(CargaInicialTest, PCI03AfterTheDataDatabaseWasPreparedKeepsItsEntriesAndWritesNoCargaRow) {
+// The "CARGA" row belongs to the data database's preparation: when it
+// cannot be written, the procedures' work is undone with it and no change
+// waiting to be sent is lost.
+TEST_F(CargaInicialTest, ACargaRowThatCannotBeWrittenUndoesTheDataPreparation) {
+    p.IBDBanco.executeImmediate("CREATE EXCEPTION SEM_CARGA 'sem linha CARGA'");
+    p.IBDBanco.commitRetaining();
+    p.IBDBanco.executeImmediate(
+        "CREATE TRIGGER SEM_CARGA_BI FOR VELTRAX_SINCRONIZACAO BEFORE INSERT AS BEGIN "
+        "IF (NEW.VERSAO = 'CARGA') THEN EXCEPTION SEM_CARGA; END");
+    p.IBDBanco.commitRetaining();
+    ASSERT_GT(pendentesDadosAntes, 0);
+    EXPECT_EQ(pressionar(), std::nullopt);
+    ASSERT_EQ(dialogos.mensagens.size(), 1u);
+    EXPECT_EQ(dialogos.mensagens[0].texto.rfind(cargainicial::kErroPCI02, 0), 0u) << dialogos.mensagens[0].texto;
+    EXPECT_NE(dialogos.mensagens[0].texto.find("sem linha CARGA"), std::string::npos) << dialogos.mensagens[0].texto;
+    EXPECT_EQ(maiorCodigo(p.IBDBanco), dadosAntes);
+    EXPECT_EQ(Contar(p.IBDBanco, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), pendentesDadosAntes);
+    EXPECT_TRUE(linhas(p.IBDBanco).empty());
+}
+
+TEST_F(CargaInicialTest, PCI03ComesFirstAndChangesNeitherDatabase) {
     p.IBDAnexos.executeImmediate(
         "ALTER PROCEDURE VELTRAX_PREPARA_CARGA_INICIAL AS DECLARE X INTEGER; BEGIN X = 1 / 0; END");
     p.IBDAnexos.commitRetaining();
@@ -302,10 +368,10 @@ TEST_F(CargaInicialTest, PCI03AfterTheDataDatabaseWasPreparedKeepsItsEntriesAndW
     const std::string registro = log();
     EXPECT_NE(registro.find(texto.substr(0, texto.find('\r'))), std::string::npos) << registro;
     EXPECT_EQ(registro.find("PCI03"), registro.rfind("PCI03")) << registro;
-    // The data database keeps what its preparation queued; the attachments
-    // database is as it was; no "CARGA" row.
-    EXPECT_GT(maiorCodigo(p.IBDBanco), dadosAntes);
-    EXPECT_GT(Contar(p.IBDBanco, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), 0);
+    // The attachments database is prepared first: neither database changed,
+    // no "CARGA" row.
+    EXPECT_EQ(maiorCodigo(p.IBDBanco), dadosAntes);
+    EXPECT_EQ(Contar(p.IBDBanco, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), pendentesDadosAntes);
     EXPECT_EQ(maiorCodigo(p.IBDAnexos), anexosAntes);
     EXPECT_EQ(Contar(p.IBDAnexos, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO <> 'T'"), pendentesAnexosAntes);
     EXPECT_TRUE(linhas(p.IBDBanco).empty());

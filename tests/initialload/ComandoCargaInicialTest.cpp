@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <signal.h>
+
 #include <algorithm>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "app/ConexaoBancos.h"
 #include "app/PastasTrabalho.h"
@@ -137,10 +141,127 @@ TEST(ComandoCargaInicial, ARefusedLoadSaysWhyAndEndsWithOne) {
     ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
     const std::string caminho = (programa.pasta() / "Veltrax" / "fila").string() + "/";
-    EXPECT_NE(r.saida.find("[Erro] O sistema não conseguiu excluir todos os arquivos"), std::string::npos) << r.saida;
+    EXPECT_NE(r.saida.find("[Erro] Há arquivos na pasta da fila de transmissão que ainda não foram enviados"),
+              std::string::npos)
+        << r.saida;
     EXPECT_NE(r.saida.find("DIRETÓRIO:    " + caminho + "\n"), std::string::npos) << r.saida;
     EXPECT_NE(Log(programa).find("DIRETÓRIO:    " + caminho), std::string::npos) << Log(programa);
     EXPECT_TRUE(Versoes(programa).empty());
+}
+
+// The queue's documents of a real run whose transmitter failed: their
+// entries are marked sent, their files wait in the queue folder.
+std::set<std::string> DocumentosEmEspera(const PastaProgramaTeste& programa) {
+    const fs::path veltrax = programa.pasta() / "Veltrax";
+    fs::rename(veltrax / "sendQueue", veltrax / "sendQueue-funciona");
+    testsupport::writeFile(veltrax / "sendQueue", "#!/bin/sh\nexit 1\n");
+    fs::permissions(veltrax / "sendQueue", fs::perms::owner_all);
+    Executar(programa, {"TALU"});
+    fs::remove(veltrax / "sendQueue");
+    fs::rename(veltrax / "sendQueue-funciona", veltrax / "sendQueue");
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(veltrax / "fila")) nomes.insert(e.path().filename().string());
+    return nomes;
+}
+
+std::int64_t Contar(const PastaProgramaTeste& programa, const std::string& sql) {
+    db::Connection d;
+    d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+    db::Statement q(d, sql);
+    q.open();
+    q.fetch();
+    return q.field(0u).asInt64();
+}
+
+// SIGTERM in the waiting phase ends the load; the documents that waited in
+// the queue folder were delivered before it began, none is lost.
+TEST(ComandoCargaInicial, ATerminationInTheWaitingPhaseLosesNothing) {
+    PastaProgramaTeste programa;
+    testsupport::InstalarTransmissorLocal(programa.pasta());
+    testsupport::PrepararInstalacaoCarga(programa);
+    const std::set<std::string> esperando = DocumentosEmEspera(programa);
+    ASSERT_GE(esperando.size(), 10u);
+    const std::int64_t marcadas = Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'T'");
+
+    auto exe = testsupport::InstalarExecutavel(programa.pasta());
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
+    ambiente.insert(cargainicial::kVariavelEspera, "120");
+    QProcess carga;
+    carga.setProcessEnvironment(ambiente);
+    carga.setProgram(QString::fromStdString(exe.string()));
+    carga.setArguments({"--carga-inicial"});
+    carga.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
+    carga.start();
+    ASSERT_TRUE(carga.waitForStarted(10000));
+    std::string saida;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (saida.find(cargainicial::kStatusEspera) == std::string::npos && std::chrono::steady_clock::now() < limite) {
+        carga.waitForReadyRead(200);
+        saida += carga.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(saida.find(cargainicial::kStatusEspera), std::string::npos) << saida;
+    ::kill(static_cast<pid_t>(carga.processId()), SIGTERM);
+    ASSERT_TRUE(carga.waitForFinished(30000));
+
+    const fs::path entregues = programa.pasta() / "Veltrax" / "entregues";
+    for (const auto& nome : esperando) EXPECT_TRUE(fs::exists(entregues / nome)) << nome;
+    EXPECT_EQ(Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'T'"), marcadas);
+    EXPECT_TRUE(Versoes(programa) == std::vector<std::string>({"SINC", "2.00"})) << Versoes(programa).size();
+}
+
+// The executable under the debugger, killed (SIGKILL) where `ponto` is first
+// reached; true when it was.
+bool MatarEm(const PastaProgramaTeste& programa, const std::string& ponto) {
+    auto exe = testsupport::InstalarExecutavel(programa.pasta());
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
+    ambiente.insert(cargainicial::kVariavelEspera, "0");
+    QProcess gdb;
+    gdb.setProcessEnvironment(ambiente);
+    gdb.setProgram("gdb");
+    gdb.setArguments({"-nx", "-batch", "-ex", "set breakpoint pending on", "-ex", QString::fromStdString("break " + ponto),
+                      "-ex", "run", "-ex", "kill", "--args", QString::fromStdString(exe.string()), "--carga-inicial"});
+    gdb.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
+    gdb.setStandardInputFile(QProcess::nullDevice());
+    gdb.start();
+    if (!gdb.waitForStarted(10000) || !gdb.waitForFinished(180000)) return false;
+    const std::string saida = gdb.readAllStandardOutput().toStdString();
+    return saida.find("Breakpoint 1, ") != std::string::npos;
+}
+
+bool TemGdb() { return QProcess::execute("gdb", {"-nx", "-batch", "-ex", "quit"}) == 0; }
+
+// Killed after the data procedures ran, before the "CARGA" row: the
+// procedures' work was never committed, the data queue is as it was, and
+// no load is recorded. Killed once the preparation is committed (at the
+// start of the load's run): the row is there, and the next starts finish
+// the load and record it complete once nothing is pending.
+TEST(ComandoCargaInicial, ALoadKilledAroundItsCargaRowIsNeverLeftWithoutIt) {
+    if (!TemGdb()) GTEST_SKIP() << "gdb is not installed";
+    {
+        PastaProgramaTeste programa;
+        testsupport::InstalarTransmissorLocal(programa.pasta());
+        testsupport::PrepararInstalacaoCarga(programa);
+        const std::int64_t maiorAntes = Contar(programa, "SELECT COALESCE(MAX(CODIGO), 0) FROM VELTRAX_FILA");
+        const std::int64_t pendentesAntes = Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'");
+        ASSERT_TRUE(MatarEm(programa, "cargainicial::InserirLinhaCarga"));
+        EXPECT_EQ(Contar(programa, "SELECT COALESCE(MAX(CODIGO), 0) FROM VELTRAX_FILA"), maiorAntes);
+        EXPECT_EQ(Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), pendentesAntes);
+        EXPECT_TRUE(Versoes(programa).empty());
+    }
+    PastaProgramaTeste programa;
+    testsupport::InstalarTransmissorLocal(programa.pasta());
+    testsupport::PrepararInstalacaoCarga(programa);
+    ASSERT_TRUE(MatarEm(programa, "sincronizacao::ExecutarSincronizacao"));
+    EXPECT_EQ(Versoes(programa), std::vector<std::string>{"CARGA"});
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        const Resultado r = Executar(programa, {"TALU"});
+        ASSERT_TRUE(r.terminou) << r.saida << r.erros;
+    }
+    EXPECT_EQ(Contar(programa, "SELECT COUNT(*) FROM CORRETORA WHERE VELTRAX_CARGA_INICIAL = 'T'"), 1);
+    const auto v = Versoes(programa);
+    EXPECT_NE(std::find(v.begin(), v.end(), "CARGA_FIM"), v.end());
 }
 
 TEST(ComandoCargaInicial, AStartUpThatCannotOpenTheDatabaseIsARefusal) {

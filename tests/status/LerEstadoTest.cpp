@@ -62,7 +62,7 @@ TEST_F(LerEstadoTest, TheTextFormTellsEachFigureOfTheMix) {
     EXPECT_EQ(estado::GerarTextoEstado(Ler()),
               R"(Estado do Integrador VELTRAX em 2024-05-10 14:00:00 -03:00
 
-Fila de dados: 3 entradas pendentes
+Fila de dados: 4 entradas pendentes (F: 3, 0: 1)
   mais antiga: CODIGO 101, TABELA CLIENTES, DATAHORA 2024-05-10 11:00:00 (há 3 h 00 min)
   desistidas ("N") nos últimos 7 dias: 2
 Fila de anexos: 6 entradas pendentes (F: 2, 0: 1, 4: 2, 5: 1)
@@ -118,8 +118,14 @@ TEST_F(LerEstadoTest, TheJsonObjectOfTheMixWhole) {
                 "idade_segundos": 10800,
                 "tabela": "CLIENTES"
             },
-            "pendentes": 3,
+            "pendentes": 4,
             "pendentes_por_estado": {
+                "0": 1,
+                "1": 0,
+                "2": 0,
+                "3": 0,
+                "4": 0,
+                "5": 0,
                 "F": 3
             }
         }

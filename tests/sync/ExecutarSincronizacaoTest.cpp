@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
+#include "app/ConexaoBancos.h"
 #include "app/TFPrincipal.h"
+#include "transmit/LimiteTransmissor.h"
 #include "db/Statement.h"
 #include "errorreport/TratadorErros.h"
 #include "support/ProgramaTeste.h"
@@ -164,6 +167,44 @@ TEST_F(ExecutarSincronizacaoTest, AutomaticModeEndsTheProgramAfterTheRun) {
     }
     EXPECT_EQ(codigo, 0);
     EXPECT_FALSE(p.IBDBanco.isOpen());
+}
+
+// A transmitter that hangs is ended at its time limit (short here): the
+// automatic run still finishes, writes its rows and releases the databases;
+// its documents wait in the queue folder and one line says why.
+TEST_F(ExecutarSincronizacaoTest, AHangingTransmitterIsEndedAndTheRunFinishes) {
+    const auto veltrax = programa.pasta() / "Veltrax";
+    testsupport::writeFile(veltrax / "sendQueue", "#!/bin/sh\necho x >> ../execucoes.txt\nexec sleep 300\n");
+    std::filesystem::permissions(veltrax / "sendQueue", std::filesystem::perms::owner_all);
+    transmissao::SubstituirLimiteTransmissor(std::chrono::milliseconds(500));
+    p.ModoAutomatico = true;
+    const auto inicio = std::chrono::steady_clock::now();
+    int codigo = -1;
+    try {
+        sincronizacao::ExecutarSincronizacao(p);
+    } catch (const testsupport::ProcessoEncerrado& e) {
+        codigo = e.codigo;
+    }
+    transmissao::SubstituirLimiteTransmissor(std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_FALSE(p.IBDBanco.isOpen());
+    EXPECT_FALSE(p.IBDAnexos.isOpen());
+    // One transmitter run in all: none is started again in the run.
+    EXPECT_EQ(testsupport::readFile(programa.pasta() / "execucoes.txt"), "x\n");
+    EXPECT_FALSE(std::filesystem::is_empty(veltrax / "fila"));
+
+    db::Connection dados;
+    dados.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
+    db::Statement q(dados, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
+    q.open();
+    std::vector<std::string> versoes;
+    while (q.fetch()) versoes.push_back(q.field(0u).asText());
+    EXPECT_EQ(versoes, (std::vector<std::string>{"SINC", "2.00"}));
+    std::string log;
+    for (const auto& arquivo : programa.arquivosLog()) log += testsupport::readFile(arquivo);
+    EXPECT_NE(log.find("Envio interrompido: o transmissor não terminou em 1 s e foi encerrado."), std::string::npos)
+        << log;
 }
 
 }  // namespace
