@@ -122,6 +122,11 @@ void LogExecucao::DefinirRelogio(Relogio relogio) {
     relogio_ = std::move(relogio);
 }
 
+void LogExecucao::DefinirEco(std::function<void(const std::string&)> eco) {
+    std::lock_guard lk(mutex_);
+    eco_ = std::move(eco);
+}
+
 LogExecucao::PreparandoPastas::PreparandoPastas(LogExecucao& log) : log_(log) {
     std::lock_guard lk(log_.mutex_);
     log_.preparando_ = true;
@@ -137,6 +142,7 @@ bool LogExecucao::podeEscrever() const { return !pastaLogs_.empty() && !nomeBase
 void LogExecucao::GravarLog(const std::string& mensagem) {
     std::unique_lock lk(mutex_);
     auto quando = relogio_();
+    if (eco_) eco_(mensagem);
     if (pastaLogs_.empty() && !preparando_ && prepararPastas_) {
         auto preparar = prepararPastas_;
         lk.unlock();

@@ -59,6 +59,10 @@ public:
 
     void DefinirRelogio(Relogio relogio);  // for tests
 
+    // Each entry is also handed, as GravarLog receives it and before it is
+    // written, to `eco` (unset: to nobody).
+    void DefinirEco(std::function<void(const std::string&)> eco);
+
     static std::string Carimbo(std::chrono::system_clock::time_point quando);
 
 private:
@@ -79,6 +83,7 @@ private:
     std::vector<Pendente> pendentes_;
     std::function<void()> prepararPastas_;
     Relogio relogio_;
+    std::function<void(const std::string&)> eco_;
 };
 
 }  // namespace app

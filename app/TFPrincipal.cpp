@@ -7,6 +7,7 @@
 #include "app/ConexaoBancos.h"
 #include "app/DadosCorretora.h"
 #include "app/Guardas.h"
+#include "app/RetencaoLogs.h"
 #include "app/ThreadJanela.h"
 #include "app/VerificarVersaoWindows.h"
 #include "export/ArquivoDocumento.h"
@@ -14,13 +15,21 @@
 #include "initialload/VerificarCargaInicial.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
-#include "platform/Rede.h"
 #include "sync/ExecutarSincronizacao.h"
 #include "update/BaixarSendQueue.h"
 #include "update/Conexao.h"
 #include "update/VerificarAtualizacao.h"
 
 namespace app {
+namespace {
+
+constexpr const char* kMensagemOutraInstancia =
+    "Existe outra instância do Integrador sendo executada nesta máquina.\r\nEste processo será encerrado.";
+constexpr const char* kMotivoSincronizacaoEmAndamento =
+    "Sincronização não iniciada: outra sincronização parece estar em andamento (a última linha de "
+    "VELTRAX_SINCRONIZACAO é \"SINC\" e uma entrada foi enviada há menos de 30 minutos).";
+
+}  // namespace
 
 Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     Ambiente a;
@@ -31,7 +40,7 @@ Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     a.encerrarProcesso = [](int codigo) { platform::encerrarProcesso(codigo); };
     a.dialogos = &dialogos;
     a.existeConexaoInternet = [] { return atualizacao::ConexaoDestaMaquina(); };
-    a.conexaoUsaProxy = [] { return platform::conexaoUsaProxy(); };
+    a.conexaoUsaProxy = [] { return atualizacao::ProxyNoAmbiente(); };
     // The updater outlives this process, which ends right after starting
     // it: nobody waits for it, and init takes it over.
     a.iniciarPrograma = [](const std::string& programa, const std::vector<std::string>& argumentos) {
@@ -70,11 +79,13 @@ void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
     VerificarVersaoWindows(*this);
     // May record the completion of an interrupted initial load.
     cargainicial::VerificarCargaInicial(*this);
-    if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) EncerrarAplicacao();
+    if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) {
+        InformarMotivo(kMotivoSincronizacaoEmAndamento);
+        EncerrarAplicacao();
+    }
     if (ExisteOutraInstancia(ambiente_.caminhoExecutavel, ambiente_.idProcesso)) {
-        if (!ModoAutomatico)
-            dialogos().Mensagem("", "Existe outra instância do Integrador sendo executada nesta máquina.\r\n"
-                                    "Este processo será encerrado.", Icone::Atencao);
+        if (!ModoAutomatico) dialogos().Mensagem("", kMensagemOutraInstancia, Icone::Atencao);
+        InformarMotivo(kMensagemOutraInstancia);
         EncerrarAplicacao();
     }
     MudarTela([](TelaPrincipal& t) {
@@ -161,6 +172,8 @@ void TFPrincipal::CriarPastasTrabalho() {
     CriarPastaSeNaoExiste(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(pastas.PastaJson);
+    RemoverLogsAntigos(pastas.PastaLogs, ambiente_.pastaPrograma + "logs/", ambiente_.idProcesso, DiasRetencaoLogs(),
+                       std::chrono::system_clock::now());
     if (!std::filesystem::exists(pastas.CaminhoSendQueue)) atualizacao::BaixarSendQueue(*this);
     ExcluirArquivoSeExiste(pastas.CaminhoAtualizador);
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");

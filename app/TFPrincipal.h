@@ -117,6 +117,15 @@ public:
     bool EncerramentoSolicitado() const { return encerramentoSolicitadoEm_.load() != 0; }
     static constexpr std::chrono::seconds kEsperaTransmissor{30};
 
+    // The display-less commands are told here why the process ends before
+    // its work is done, for the reasons the run log does not hold (a second
+    // copy, the overlap guard in automatic mode, a start-up error); unset:
+    // nobody is told.
+    std::function<void(const std::string& motivo)> aoInformarMotivo;
+    void InformarMotivo(const std::string& motivo) {
+        if (aoInformarMotivo) aoInformarMotivo(motivo);
+    }
+
     // Appends one entry to the run log; throws when the file cannot be written.
     void GravarLog(const std::string& mensagem) { log.GravarLog(mensagem); }
 

@@ -97,7 +97,9 @@ void ExecutarSincronizacao(app::TFPrincipal& p) {
         limpar(p);
     }
     voltarAoRepouso(p);
-    if (p.ModoAutomatico) p.EncerrarAplicacao();
+    // The run was made: exit code 0, also for the scheduler's command,
+    // whose other ends are failures.
+    if (p.ModoAutomatico) p.EncerrarAplicacao(0);
 }
 
 }  // namespace sincronizacao

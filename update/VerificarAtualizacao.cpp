@@ -40,7 +40,10 @@ void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
     p.ambiente().iniciarPrograma(p.pastas.CaminhoAtualizador,
                                  ArgumentosAtualizador(p.ambiente().caminhoExecutavel, pasta + programaNovo,
                                                        p.ambiente().idProcesso));
-    p.EncerrarAplicacao();
+    p.InformarMotivo("Nova versão " + nova.versao + " baixada: o atualizador a instala e a próxima execução a usa.");
+    // A hand-over is no failure for a scheduler: its next run uses the new
+    // version. The command-line initial load still ends with its refusal code.
+    p.EncerrarAplicacao(p.ModoAutomatico ? 0 : p.CodigoSaidaPadrao);
 }
 
 void Verificar(app::TFPrincipal& p) {
