@@ -93,7 +93,7 @@ std::string GerarTextoEstado(const EstadoIntegrador& e) {
     t += "\n" + ultimaExecucao(e.ultimaExecucao, e.agora);
     t += "\n" + cargaInicial(e.cargaInicial);
     t += "\n" + pastaFila(e.pastaFila, e.agora);
-    t += ultimaEntradaLog(e.ultimaEntradaLog, e.agora);
+    t += "\n" + ultimaEntradaLog(e.ultimaEntradaLog, e.agora);
     return t;
 }
 
