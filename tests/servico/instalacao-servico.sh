@@ -100,10 +100,13 @@ while IFS= read -r linha; do
   [[ $linha =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] && variaveis+=("$linha")
 done <"$env"
 codigo=0
-# PrivateTmp: a /tmp of its own, as systemd gives the service.
-unshare --mount --propagation private -- bash -c 'mount -t tmpfs tmpfs /tmp && cd "$1" && shift &&
-  exec runuser -u "$1" -- env -i PATH=/usr/bin:/bin "${@:3}" $2' _ "$diretorio" "$usuario" "$comando" \
-  "${variaveis[@]}" >/tmp/servico-execucao.log 2>&1 || codigo=$?
+# PrivateTmp gives the service a /tmp of its own, where the embedded engine
+# makes its lock folder; here a fresh lock folder of the user's stands in
+# for it (a mount namespace cannot be made inside a chroot).
+bloqueio=$(mktemp -d)
+chown "$usuario" "$bloqueio"
+(cd "$diretorio" && runuser -u "$usuario" -- env -i PATH=/usr/bin:/bin FIREBIRD_LOCK="$bloqueio" "${variaveis[@]}" \
+  $comando) >/tmp/servico-execucao.log 2>&1 || codigo=$?
 cat /tmp/servico-execucao.log
 confere "the run ended with exit code 0" [ "$codigo" -eq 0 ]
 resumo=$("$raiz/build/hostdb/veltrax_hostdb_gerar" --resumo "$bancos")
