@@ -23,6 +23,10 @@ TEST(LinhaComando, OnlyTheFirstArgumentCounts) {
         {{"--estado", "--json"}, Comando::Estado},
         {{"--json", "--estado"}, Comando::Desconhecido},
         {{"talu", "--estado"}, Comando::Automatico},
+        {{"--sincronizar"}, Comando::Sincronizar},
+        {{"--sincronizar", "--estado"}, Comando::Sincronizar},
+        {{"talu", "--sincronizar"}, Comando::Automatico},
+        {{"--SINCRONIZAR"}, Comando::Desconhecido},
         {{"--help"}, Comando::Ajuda},
         {{"-h"}, Comando::Ajuda},
         {{"--carga"}, Comando::Desconhecido},
@@ -35,6 +39,18 @@ TEST(LinhaComando, OnlyTheFirstArgumentCounts) {
         for (const auto& a : c.argumentos) texto += "[" + a + "]";
         EXPECT_EQ(app::AnalisarLinhaComando(c.argumentos), c.comando) << texto;
     }
+}
+
+// An operator setting up a scheduler or a service reads --help alone: every
+// option and every environment variable the program reads is named there.
+TEST(LinhaComando, HelpNamesEveryOptionAndEveryEnvironmentVariable) {
+    const std::string ajuda = app::kTextoAjuda;
+    for (const char* nome :
+         {"TALU", "--sincronizar", "--carga-inicial", "--estado", "--json", "--verificar", "--aviso", "--critico",
+          "--help", "VELTRAX_S3_ENDPOINT", "VELTRAX_ATUALIZACAO_URL", "VELTRAX_CARGA_INICIAL_ESPERA",
+          "VELTRAX_TRANSMISSOR_LIMITE", "VELTRAX_LOGS_DIAS", "https_proxy", "http_proxy", "all_proxy", "no_proxy",
+          "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TZ"})
+        EXPECT_NE(ajuda.find(nome), std::string::npos) << nome;
 }
 
 }  // namespace
