@@ -3,6 +3,8 @@
 // and every reason that stopped it is on standard error.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <functional>
 #include <memory>
 #include <regex>
@@ -12,6 +14,7 @@
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
 #include "support/ProgramaTeste.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -143,6 +146,25 @@ TEST(Sincronizar, AFailedEntryIsLoggedAndEchoedButTheRunWasMade) {
     EXPECT_NE(entrada.find("Tabela: TABELA_INEXISTENTE Chave: 1\n"), std::string::npos) << log;
     EXPECT_EQ(r.erros, entrada);
     EXPECT_EQ(r.erros.find('\r'), std::string::npos);
+}
+
+// Through a server both processes open the databases: the copy already
+// running (here the window, idle) is what stops the scheduler's run.
+TEST(Sincronizar, ASecondCopyRunningEndsItWithOneAndSaysSo) {
+    if (!testsupport::testServer()) GTEST_SKIP() << "no Firebird server (set VELTRAX_TEST_FB_SERVER)";
+    PastaProgramaTeste programa(testsupport::FbMode::Server);
+    testsupport::InstalarTransmissorLocal(programa.pasta());
+    testsupport::AnexosJaNoArmazenamento(programa.bancos());
+    IntegradorIniciado janela(programa.pasta(), {}, Tela::Offscreen);
+    ASSERT_EQ(janela.terminar(3000), -1) << "the window did not stay open: " << janela.saida();
+    const auto antes = VersoesControle(programa);
+    const Resultado r = Executar(programa.pasta(), "--sincronizar");
+    EXPECT_EQ(r.codigo, app::kCodigoSincronizacaoNaoFeita) << r.erros;
+    EXPECT_EQ(r.erros, "Existe outra instância do Integrador sendo executada nesta máquina.\n"
+                       "Este processo será encerrado.\n");
+    EXPECT_EQ(VersoesControle(programa), antes) << "a run was made beside the other copy";
+    janela.sinal(SIGTERM);
+    EXPECT_EQ(janela.terminar(10000), 0);
 }
 
 }  // namespace
