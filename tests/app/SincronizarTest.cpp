@@ -3,7 +3,9 @@
 // and every reason that stopped it is on standard error.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
 #include "support/ProgramaTeste.h"
+#include "support/ServidorHttp.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -146,6 +149,41 @@ TEST(Sincronizar, AFailedEntryIsLoggedAndEchoedButTheRunWasMade) {
     EXPECT_NE(entrada.find("Tabela: TABELA_INEXISTENTE Chave: 1\n"), std::string::npos) << log;
     EXPECT_EQ(r.erros, entrada);
     EXPECT_EQ(r.erros.find('\r'), std::string::npos);
+}
+
+// The self-update at start: a transmitter that cannot be had stops the run
+// (1, with the reason); a hand-over to the updater is no failure (0), the
+// scheduler's next run uses the new version.
+TEST(Sincronizar, TheTransmitterMissingIsAFailureAHandOverToTheUpdaterIsNot) {
+    {
+        SCOPED_TRACE("the transmitter cannot be downloaded");
+        PastaProgramaTeste programa;
+        testsupport::ServidorHttp bucket;
+        bucket.Responder(testsupport::kCaminhoSendQueue, {404, "", false});
+        IntegradorIniciado p(programa.pasta(), {"--sincronizar"}, Tela::Nenhuma, bucket.endereco());
+        EXPECT_EQ(p.terminar(90000), app::kCodigoSincronizacaoNaoFeita) << p.saida();
+        EXPECT_TRUE(std::regex_match(p.erro(), std::regex("Problema ao baixar sendQueue\\.exe\\. Erro: [^\n]*404[^\n]*\n")))
+            << p.erro();
+    }
+    {
+        SCOPED_TRACE("a newer version is handed to the updater");
+        PastaProgramaTeste programa;
+        testsupport::ServidorHttp bucket;
+        bucket.Servir(testsupport::kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+        bucket.Servir(testsupport::kCaminhoVersoes, testsupport::ArquivoVersoes({{"versao=2.01", "minima=1", ""}}));
+        bucket.Servir("/integrador-atualizacoes/VELTRAX_IntegradorV2.01", "#!/bin/sh\n# the new version\n");
+        const auto antes = VersoesControle(programa);
+        IntegradorIniciado p(programa.pasta(), {"--sincronizar"}, Tela::Nenhuma, bucket.endereco());
+        EXPECT_EQ(p.terminar(90000), app::kCodigoSincronizacaoFeita) << p.saida();
+        EXPECT_EQ(p.erro(), "Nova versão 2.01 baixada: o atualizador a instala e a próxima execução a usa.\n");
+        EXPECT_EQ(VersoesControle(programa), antes);
+        // The updater finishes its swap before the folder goes.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fs::exists(programa.pasta() / "VELTRAX_IntegradorV2.01") && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(fs::exists(programa.pasta() / "VELTRAX_IntegradorV2.01"));
+        EXPECT_EQ(testsupport::readFile(programa.pasta() / "VELTRAX_Integrador"), "#!/bin/sh\n# the new version\n");
+    }
 }
 
 // Through a server both processes open the databases: the copy already
