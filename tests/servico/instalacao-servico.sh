@@ -11,8 +11,9 @@
 # user, the folder and its modes, the environment file, the units and their
 # drop-in, the timer's enablement and "systemd-analyze verify" of both
 # units; runs the unit's command line as the service user (its environment
-# file, its working folder, a private /tmp as PrivateTmp gives) against a
-# local update bucket and S3 storage and checks the run; then removes the
+# file, its working folder, a lock folder of its own as PrivateTmp gives)
+# against a local update bucket and S3 storage and checks the run, then the
+# README's cron line once; then removes the
 # installation with scripts/remover-servico.sh and checks that everything
 # but the program folder is gone. systemd need not run: what the units
 # contain and what their command does is tested, not the timer firing.
@@ -115,6 +116,16 @@ confere "no entry of either queue left pending" bash -c '! grep -q "queue by sta
 confere "the run's end row was written" bash -c 'grep -q "2\.00" <<<"$1"' _ "$resumo"
 confere "its documents were delivered by the transmitter" bash -c "ls '$pasta/Veltrax/entregues' | grep -q json"
 confere "the files it made belong to veltrax" [ -z "$(find "$pasta" ! -user veltrax)" ]
+
+echo "== One run of the README's cron line, as its user"
+cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/README.md" | sed "s/NAME/$nome/g")
+echo "$cron"
+confere "the README has the cron line" [ -n "$cron" ]
+usermod -aG firebird veltrax  # as the README says, for the lock files in /tmp/firebird
+# Its exit code is logger's (without a syslog socket here, logger fails): the run's effect tells.
+(cd / && runuser -u veltrax -- env -i PATH=/usr/bin:/bin bash -c "$cron") || true
+confere "the cron line made a second run" bash -c '[ "$(grep -c "2\.00" <<<"$1")" -eq 2 ]' _ \
+  "$("$raiz/build/hostdb/veltrax_hostdb_gerar" --resumo "$bancos")"
 kill "$bucket_pid" 2>/dev/null || true
 
 echo "== Removing (the README's command)"
