@@ -1,6 +1,7 @@
 #include "app/Inicio.h"
 
 #include <exception>
+#include <string>
 
 #include "app/FalhaInicio.h"
 #include "errorreport/TratadorErros.h"

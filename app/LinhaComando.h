@@ -8,6 +8,7 @@ namespace app {
 enum class Comando {
     Janela,        // no argument (or an argument that is not an option): the window
     Automatico,    // first argument "TALU" in any letter case: one run, no window
+    Sincronizar,   // first argument "--sincronizar": TALU's run for a scheduler (reasons, exit code)
     CargaInicial,  // first argument "--carga-inicial": the initial load without window or question
     Estado,        // first argument "--estado": the status report (its own arguments follow)
     Ajuda,         // first argument "--help" or "-h"

@@ -11,6 +11,7 @@
 #include "app/ErroPadrao.h"
 #include "app/FalhaInicio.h"
 #include "app/Guardas.h"
+#include "app/RetencaoLogs.h"
 #include "app/ThreadJanela.h"
 #include "app/VerificarVersaoWindows.h"
 #include "export/ArquivoDocumento.h"
@@ -18,13 +19,21 @@
 #include "initialload/VerificarCargaInicial.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
-#include "platform/Rede.h"
 #include "sync/ExecutarSincronizacao.h"
 #include "update/BaixarSendQueue.h"
 #include "update/Conexao.h"
 #include "update/VerificarAtualizacao.h"
 
 namespace app {
+namespace {
+
+constexpr const char* kMensagemOutraInstancia =
+    "Existe outra instância do Integrador sendo executada nesta máquina.\r\nEste processo será encerrado.";
+constexpr const char* kMotivoSincronizacaoEmAndamento =
+    "Sincronização não iniciada: outra sincronização parece estar em andamento (a última linha de "
+    "VELTRAX_SINCRONIZACAO é \"SINC\" e uma entrada foi enviada há menos de 30 minutos).";
+
+}  // namespace
 
 Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     Ambiente a;
@@ -35,7 +44,7 @@ Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     a.encerrarProcesso = [](int codigo) { platform::encerrarProcesso(codigo); };
     a.dialogos = &dialogos;
     a.existeConexaoInternet = [] { return atualizacao::ConexaoDestaMaquina(); };
-    a.conexaoUsaProxy = [] { return platform::conexaoUsaProxy(); };
+    a.conexaoUsaProxy = [] { return atualizacao::ProxyNoAmbiente(); };
     // The updater outlives this process, which ends right after starting
     // it: nobody waits for it, and init takes it over.
     a.iniciarPrograma = [](const std::string& programa, const std::vector<std::string>& argumentos) {
@@ -188,6 +197,8 @@ void TFPrincipal::CriarPastasTrabalho() {
     verificarPastasTrabalho();
     atualizacao::PrepararSendQueue(*this);
     atualizacao::RemoverAtualizador(*this);
+    RemoverLogsAntigos(pastas.PastaLogs, ambiente_.pastaPrograma + "logs/", ambiente_.idProcesso, DiasRetencaoLogs(),
+                       std::chrono::system_clock::now());
     ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }
 

@@ -10,6 +10,7 @@
 #include "app/Dialogos.h"
 #include "app/Inicio.h"
 #include "app/LinhaComando.h"
+#include "app/SaidaSincronizar.h"
 #include "app/TFPrincipal.h"
 #include "errorreport/AplicacaoProtegida.h"
 #include "errorreport/TratadorErros.h"
@@ -48,6 +49,22 @@ constexpr const char* kLogSemTela =
     cargainicial::ComandoCargaInicial(principal, argumentos);
 }
 
+// "--sincronizar": the run of "TALU", never with a window, display or not;
+// what it adds (reasons on standard error, the exit code) is set up by
+// PrepararSaidaSincronizar.
+[[noreturn]] void SincronizarSemJanela(int argc, char** argv) {
+    relatorioerro::InstalarTratadorErros({platform::pastaPrograma(), kTitulo, platform::caminhoExecutavel()});
+    relatorioerro::AplicacaoProtegida<QCoreApplication> aplicacao(argc, argv);
+    QCoreApplication::setApplicationName(kTitulo);
+    app::DialogosConsole console;
+    app::TFPrincipal principal(app::AmbienteDoProcesso(console));
+    app::PrepararSaidaSincronizar(principal);
+    platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
+    // The run ends the process inside start-up; reaching the next line means it was not made.
+    const bool iniciou = app::IniciarComRelatorio(principal, {"TALU"});
+    EncerrarSemTela(principal, iniciou);
+}
+
 // "--estado": it only reads, so Ctrl+C or SIGTERM ends it at once, also
 // while it waits on a server that does not answer.
 int EstadoSemJanela(const std::vector<std::string>& argumentos) {
@@ -68,6 +85,7 @@ int main(int argc, char** argv) {
             return app::kCodigoArgumentoDesconhecido;
         case app::Comando::CargaInicial: CargaInicialSemJanela(argc, argv, argumentos);
         case app::Comando::Estado: return EstadoSemJanela(argumentos);
+        case app::Comando::Sincronizar: SincronizarSemJanela(argc, argv);
         case app::Comando::Automatico:
         case app::Comando::Janela: break;
     }

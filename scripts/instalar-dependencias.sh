@@ -3,6 +3,8 @@
 # any is missing: a bare Debian 12 with apt is enough to start from. Runs
 # apt-get as root (directly or through password-less sudo). Packages named as
 # arguments are installed too (the screenshot script's virtual display).
+# tinyproxy is the proxy server of the download tests (started by the tests
+# themselves), systemd gives systemd-analyze for checking the service units.
 source "$(dirname "$0")/comum.sh"
 
 pacotes=(
@@ -14,6 +16,7 @@ pacotes=(
   libgtest-dev libgmock-dev googletest
   python3 python3-botocore
   strace gdb
+  tinyproxy systemd
   "$@"
 )
 

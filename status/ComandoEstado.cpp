@@ -9,6 +9,7 @@
 #include "status/JsonEstado.h"
 #include "status/LerEstado.h"
 #include "status/TextoEstado.h"
+#include "status/VerificacaoEstado.h"
 
 namespace estado {
 namespace {
@@ -30,14 +31,29 @@ int falhaAbertura(const app::FalhaAberturaBancos& e) {
     return kCodigoFalhaBancos;
 }
 
+int escreverVerificacao(const Verificacao& v) {
+    std::fprintf(stdout, "%s\n", v.linha.c_str());
+    return static_cast<int>(v.situacao);
+}
+
+// The monitoring check cannot be made: UNKNOWN, with the reason also on
+// standard error in full.
+int desconhecido(const std::string& motivo) {
+    std::fprintf(stderr, "%s\n", comQuebras(motivo).c_str());
+    return escreverVerificacao(VerificacaoDesconhecida(motivo));
+}
+
 int relatorio(db::Connection& dados, db::Connection& anexos, const std::string& pastaPrograma, FormaEstado forma,
-              Instante agora) {
+              const LimitesVerificacao& limites, Instante agora) {
     try {
         const EstadoIntegrador e = LerEstado(dados, anexos, app::CalcularPastasTrabalho(pastaPrograma), agora);
+        if (forma == FormaEstado::Verificacao) return escreverVerificacao(Verificar(e, limites));
         std::fputs((forma == FormaEstado::Json ? GerarJsonEstado(e) : GerarTextoEstado(e)).c_str(), stdout);
         return kCodigoRelatorio;
     } catch (const std::exception& ex) {
-        std::fprintf(stderr, "Não foi possível ler o estado nos bancos de dados: %s\n", ex.what());
+        const std::string motivo = std::string("Não foi possível ler o estado nos bancos de dados: ") + ex.what();
+        if (forma == FormaEstado::Verificacao) return desconhecido(motivo);
+        std::fprintf(stderr, "%s\n", motivo.c_str());
         return kCodigoFalhaBancos;
     }
 }
@@ -53,6 +69,8 @@ const std::string& argumentoDesconhecido(const std::vector<std::string>& argumen
 std::optional<FormaEstado> FormaPedida(const std::vector<std::string>& argumentos) {
     if (argumentos == std::vector<std::string>{"--estado"}) return FormaEstado::Texto;
     if (argumentos == std::vector<std::string>{"--estado", "--json"}) return FormaEstado::Json;
+    if (argumentos.size() >= 2 && argumentos[0] == "--estado" && argumentos[1] == "--verificar")
+        return FormaEstado::Verificacao;
     return std::nullopt;
 }
 
@@ -63,15 +81,23 @@ int ComandoEstado(const std::vector<std::string>& argumentos, const std::string&
         app::MostrarArgumentoDesconhecido(argumentoDesconhecido(argumentos));
         return app::kCodigoArgumentoDesconhecido;
     }
+    LimitesVerificacao limites;
+    if (*forma == FormaEstado::Verificacao) {
+        const LimitesOuErro lidos = AnalisarLimites({argumentos.begin() + 2, argumentos.end()});
+        if (!lidos.limites) return desconhecido("--verificar: " + lidos.erro);
+        limites = *lidos.limites;
+    }
     db::ConnectParams parametros = app::ParametrosConexaoHost();
     parametros.readOnly = true;
     db::Connection dados, anexos;
     try {
         app::AbrirBancosHost(pastaPrograma, dados, anexos, parametros);
     } catch (const app::FalhaAberturaBancos& e) {
-        return falhaAbertura(e);
+        if (*forma != FormaEstado::Verificacao) return falhaAbertura(e);
+        return desconhecido(e.emUsoPorOutroProcesso() ? std::string(kMensagemBancosEmUso) + "\nBanco: " + e.nomeBanco()
+                                                      : e.what());
     }
-    return relatorio(dados, anexos, pastaPrograma, *forma, relogio());
+    return relatorio(dados, anexos, pastaPrograma, *forma, limites, relogio());
 }
 
 }  // namespace estado

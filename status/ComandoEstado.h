@@ -22,9 +22,11 @@ inline constexpr int kCodigoInterrompido = 130;    // ended by Ctrl+C or SIGTERM
 
 inline constexpr const char* kMensagemBancosEmUso = app::kMensagemBancosEmUso;
 
-enum class FormaEstado { Texto, Json };
+enum class FormaEstado { Texto, Json, Verificacao };
 
-// {"--estado"}: text; {"--estado", "--json"}: JSON; anything else: nothing.
+// {"--estado"}: text; {"--estado", "--json"}: JSON; "--estado" "--verificar"
+// followed by anything: the monitoring check (its limits are read by
+// AnalisarLimites); anything else: nothing.
 std::optional<FormaEstado> FormaPedida(const std::vector<std::string>& argumentos);
 
 // Opens both databases read-only as start-up names them from `pastaPrograma`,
@@ -34,6 +36,9 @@ std::optional<FormaEstado> FormaPedida(const std::vector<std::string>& argumento
 // saying so with the help); kCodigoFalhaBancos with the reason on standard
 // error (for an opening, the ERRO 1 or ERRO 2 text, one part a line);
 // kCodigoBancosEmUso with kMensagemBancosEmUso and the database's name.
+// The monitoring check ("--verificar") writes its one line to standard
+// output and returns its state's code (0 to 3; a limit it does not
+// understand, or a report that cannot be made, is UNKNOWN, 3).
 int ComandoEstado(const std::vector<std::string>& argumentos, const std::string& pastaPrograma,
                   const std::function<Instante()>& relogio = [] { return std::chrono::system_clock::now(); });
 

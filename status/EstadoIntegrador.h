@@ -29,6 +29,7 @@ struct EstadoFila {
     std::vector<std::pair<std::string, std::int64_t>> pendentesPorEstado;
     std::optional<EntradaPendente> maisAntiga;  // nothing when none is pending
     std::int64_t desistidasUltimos7Dias = 0;    // ENVIADO "N", DATAHORA within the last 7 days
+    std::int64_t desistidasUltimoDia = 0;       // the same within the last 24 hours
 
     std::int64_t pendentes() const {
         std::int64_t total = 0;
@@ -72,8 +73,17 @@ struct EstadoPastaFila {
     bool sendQueueExiste = false;
 };
 
+// The latest entry of the run log.
+struct EntradaLog {
+    Instante quando;            // its time stamp (local time, whole seconds)
+    std::string primeiraLinha;  // the first line of its text
+    std::string arquivo;        // the file's name in Veltrax/logs/
+};
+
 struct EstadoIntegrador {
     Instante agora;
+    std::string versaoPrograma;  // the version of the program reporting
+    std::optional<EntradaLog> ultimaEntradaLog;
     EstadoFila dados, anexos;
     UltimaExecucao ultimaExecucao;
     EstadoCargaInicial cargaInicial;

@@ -69,6 +69,14 @@ QJsonObject pastaFila(const EstadoPastaFila& p, Instante agora) {
                        {"sendqueue", p.sendQueueExiste}};
 }
 
+QJsonValue ultimaEntradaLog(const std::optional<EntradaLog>& l, Instante agora) {
+    if (!l) return QJsonValue::Null;
+    return QJsonObject{{"datahora", iso(l->quando)},
+                       {"idade_segundos", idade(l->quando, agora)},
+                       {"texto", texto(l->primeiraLinha)},
+                       {"arquivo", texto(l->arquivo)}};
+}
+
 }  // namespace
 
 std::string GerarJsonEstado(const EstadoIntegrador& e) {
@@ -77,7 +85,9 @@ std::string GerarJsonEstado(const EstadoIntegrador& e) {
                            {"filas", filas},
                            {"ultima_execucao", ultimaExecucao(e.ultimaExecucao, e.agora)},
                            {"carga_inicial", cargaInicial(e.cargaInicial)},
-                           {"pasta_fila", pastaFila(e.pastaFila, e.agora)}};
+                           {"pasta_fila", pastaFila(e.pastaFila, e.agora)},
+                           {"versao", texto(e.versaoPrograma)},
+                           {"ultima_entrada_log", ultimaEntradaLog(e.ultimaEntradaLog, e.agora)}};
     return QJsonDocument(raiz).toJson(QJsonDocument::Indented).toStdString();
 }
 

@@ -1,9 +1,11 @@
 #include "status/LerEstado.h"
 
+#include "app/TFPrincipal.h"
 #include "export/ProcessarFila.h"
 #include "initialload/VerificarCargaInicial.h"
 #include "status/LerFila.h"
 #include "status/LerPastaFila.h"
+#include "status/LerUltimaEntradaLog.h"
 #include "status/LerUltimaExecucao.h"
 
 namespace estado {
@@ -29,6 +31,8 @@ EstadoIntegrador LerEstado(db::Connection& dados, db::Connection& anexos, const 
     e.ultimaExecucao = LerUltimaExecucao(dados, anexos);
     e.cargaInicial = lerCargaInicial(dados, anexos);
     e.pastaFila = LerPastaFila(pastas);
+    e.versaoPrograma = app::TFPrincipal::VersaoPrograma;
+    e.ultimaEntradaLog = LerUltimaEntradaLog(pastas.PastaLogs);
     return e;
 }
 

@@ -13,6 +13,7 @@ const char* const kSqlDesistidasDesde = "SELECT COUNT(*) FROM VELTRAX_FILA WHERE
 namespace {
 
 constexpr auto kJanelaDesistidas = std::chrono::hours(24 * 7);
+constexpr auto kJanelaDesistidasRecentes = std::chrono::hours(24);
 
 // Every pending state in the queue's order, with 0 for one that holds none.
 std::vector<std::pair<std::string, std::int64_t>> emOrdem(const exportacao::FilaAlteracoes& fila,
@@ -60,9 +61,9 @@ std::optional<EntradaPendente> maisAntiga(const exportacao::FilaAlteracoes& fila
     return e;
 }
 
-std::int64_t desistidas(const exportacao::FilaAlteracoes& fila, Instante agora) {
+std::int64_t desistidas(const exportacao::FilaAlteracoes& fila, Instante desde) {
     db::Statement q(*fila.conexao, kSqlDesistidasDesde);
-    q.set("DESDE", DataHoraLocal(agora - kJanelaDesistidas));
+    q.set("DESDE", DataHoraLocal(desde));
     q.open();
     q.fetch();
     return q.field(0u).asInt64();
@@ -82,7 +83,8 @@ EstadoFila LerEstadoFila(const exportacao::FilaAlteracoes& fila, Instante agora)
     EstadoFila e;
     e.pendentesPorEstado = pendentesPorEstado(fila);
     e.maisAntiga = maisAntiga(fila);
-    e.desistidasUltimos7Dias = desistidas(fila, agora);
+    e.desistidasUltimos7Dias = desistidas(fila, agora - kJanelaDesistidas);
+    e.desistidasUltimoDia = desistidas(fila, agora - kJanelaDesistidasRecentes);
     return e;
 }
 

@@ -78,17 +78,24 @@ std::string pastaFila(const EstadoPastaFila& p, Instante agora) {
     return t;
 }
 
+std::string ultimaEntradaLog(const std::optional<EntradaLog>& l, Instante agora) {
+    std::string t = "Última entrada do log de execução (Veltrax/logs/): ";
+    if (!l) return t + "nenhuma\n";
+    return t + quando(l->quando, agora) + " em " + l->arquivo + "\n  " + l->primeiraLinha + "\n";
+}
+
 }  // namespace
 
 std::string GerarTextoEstado(const EstadoIntegrador& e) {
     const std::string iso = TextoIso8601(e.agora);
     std::string t = "Estado do Integrador VELTRAX em " + TextoLocal(e.agora) + " " + iso.substr(iso.size() - 6) +
-                    "\n\n";
+                    "\nVersão do Integrador: " + e.versaoPrograma + "\n\n";
     t += fila("Fila de dados", e.dados, e.agora);
     t += fila("Fila de anexos", e.anexos, e.agora);
     t += "\n" + ultimaExecucao(e.ultimaExecucao, e.agora);
     t += "\n" + cargaInicial(e.cargaInicial);
     t += "\n" + pastaFila(e.pastaFila, e.agora);
+    t += "\n" + ultimaEntradaLog(e.ultimaEntradaLog, e.agora);
     return t;
 }
 

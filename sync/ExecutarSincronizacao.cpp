@@ -124,7 +124,12 @@ ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
         limpar(p);
     }
     voltarAoRepouso(p);
-    if (p.ModoAutomatico) p.EncerrarAplicacao();
+    // A run that was made ends with 0, also for the scheduler's command,
+    // whose other ends are failures.
+    if (p.ModoAutomatico) {
+        if (resultado == ResultadoSincronizacao::Concluida) p.EncerrarAplicacao(0);
+        p.EncerrarAplicacao();
+    }
     return resultado;
 }
 

@@ -6,6 +6,7 @@
 #include "app/TFPrincipal.h"
 #include "platform/Rede.h"
 #include "update/EnderecoAtualizacoes.h"
+#include "update/ProxyAmbiente.h"
 
 namespace atualizacao {
 
@@ -18,9 +19,11 @@ bool ExisteConexaoInternet(app::TFPrincipal& p) {
     return pergunta ? pergunta() : ConexaoDestaMaquina();
 }
 
+bool ProxyNoAmbiente() { return ProxyDoAmbiente(EnderecoAtualizacoes(), VariaveisDoProcesso()).has_value(); }
+
 bool ConexaoUsaProxy(app::TFPrincipal& p) {
     const auto& pergunta = p.ambiente().conexaoUsaProxy;
-    return pergunta ? pergunta() : platform::conexaoUsaProxy();
+    return pergunta ? pergunta() : ProxyNoAmbiente();
 }
 
 bool EhInteiro(const std::string& texto) {
@@ -39,14 +42,18 @@ void ConfigurarProxy(app::TFPrincipal& p) {
     if (!proxy.servidor.empty()) return;
     app::Dialogos& d = p.dialogos();
     if (!d.Perguntar("Confirmação", kPerguntaProxy, app::Icone::Pergunta, false)) return;
-    proxy.servidor = d.PerguntarTexto(kTituloProxy, "Proxy: HOST", proxy.servidor);
-    std::string porta = std::to_string(proxy.porta);
+    // The environment's proxy is the machine's own setting: the prompts
+    // offer it, and without a window it is taken as it is.
+    const rede::ConfiguracaoProxy doAmbiente =
+        ProxyDoAmbiente(EnderecoAtualizacoes(), VariaveisDoProcesso()).value_or(rede::ConfiguracaoProxy{});
+    proxy.servidor = d.PerguntarTexto(kTituloProxy, "Proxy: HOST", doAmbiente.servidor);
+    std::string porta = std::to_string(doAmbiente.porta);
     do {
         porta = d.PerguntarTexto(kTituloProxy, "Proxy: Porta", porta);
     } while (!EhInteiro(porta));
     proxy.porta = std::stoi(porta);
-    proxy.usuario = d.PerguntarTexto(kTituloProxy, "Proxy: Usuario", proxy.usuario);
-    proxy.senha = d.PerguntarTexto(kTituloProxy, "Proxy: Senha", "");
+    proxy.usuario = d.PerguntarTexto(kTituloProxy, "Proxy: Usuario", doAmbiente.usuario);
+    proxy.senha = d.PerguntarTexto(kTituloProxy, "Proxy: Senha", doAmbiente.senha);
 }
 
 }  // namespace atualizacao

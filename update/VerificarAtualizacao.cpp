@@ -94,7 +94,9 @@ void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
     }
     Remover(p.pastas.CaminhoSendQueue);
     p.GravarLog("Atualização " + nova.versao + " baixada; atualizador iniciado");
-    p.EncerrarAplicacao();
+    // A hand-over is no failure for a scheduler: its next run uses the new
+    // version. The command-line initial load still ends with its refusal code.
+    p.EncerrarAplicacao(p.ModoAutomatico ? 0 : p.CodigoSaidaPadrao);
 }
 
 void Verificar(app::TFPrincipal& p) {

@@ -29,6 +29,10 @@ TEST(LinhaComando, OnlyTheFirstArgumentCounts) {
         {{"--estado", "--json"}, Comando::Estado},
         {{"--json", "--estado"}, Comando::Desconhecido},
         {{"talu", "--estado"}, Comando::Automatico},
+        {{"--sincronizar"}, Comando::Sincronizar},
+        {{"--sincronizar", "--estado"}, Comando::Sincronizar},
+        {{"talu", "--sincronizar"}, Comando::Automatico},
+        {{"--SINCRONIZAR"}, Comando::Desconhecido},
         {{"--help"}, Comando::Ajuda},
         {{"-h"}, Comando::Ajuda},
         {{"--versao"}, Comando::Versao},
@@ -57,6 +61,18 @@ TEST(LinhaComando, VersaoPrintsTheVersionAloneAndTouchesNothing) {
     std::vector<std::string> nomes;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) nomes.push_back(e.path().filename().string());
     EXPECT_EQ(nomes, std::vector<std::string>{"VELTRAX_Integrador"});
+}
+
+// An operator setting up a scheduler or a service reads --help alone: every
+// option and every environment variable the program reads is named there.
+TEST(LinhaComando, HelpNamesEveryOptionAndEveryEnvironmentVariable) {
+    const std::string ajuda = app::kTextoAjuda;
+    for (const char* nome :
+         {"TALU", "--sincronizar", "--carga-inicial", "--estado", "--json", "--verificar", "--aviso", "--critico",
+          "--versao", "--help", "VELTRAX_S3_ENDPOINT", "VELTRAX_ATUALIZACAO_URL", "VELTRAX_CARGA_INICIAL_ESPERA",
+          "VELTRAX_TRANSMISSOR_LIMITE", "VELTRAX_LOGS_DIAS", "https_proxy", "http_proxy", "all_proxy", "no_proxy",
+          "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TZ"})
+        EXPECT_NE(ajuda.find(nome), std::string::npos) << nome;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <signal.h>
 
+#include <QString>
 #include <algorithm>
 #include <thread>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "app/ConexaoBancos.h"
 #include "app/PastasTrabalho.h"
@@ -344,7 +346,10 @@ TEST(ComandoCargaInicial, HelpListsTheArgumentsAndTaluNeverLoads) {
     EXPECT_EQ(ajuda.codigo, 0);
     for (const char* argumento : {"TALU", "--carga-inicial", "--help", "VELTRAX_CARGA_INICIAL_ESPERA"})
         EXPECT_NE(ajuda.saida.find(argumento), std::string::npos) << argumento << "\n" << ajuda.saida;
-    EXPECT_LE(std::count(ajuda.saida.begin(), ajuda.saida.end(), '\n'), 10);
+    // It reads in a terminal: no line wider than 120 characters.
+    std::istringstream linhas(ajuda.saida);
+    for (std::string linha; std::getline(linhas, linha);)
+        EXPECT_LE(QString::fromStdString(linha).size(), 120) << linha;
 
     const Resultado desconhecido = Executar(programa, {"--carga"});
     ASSERT_TRUE(desconhecido.terminou);

@@ -289,7 +289,8 @@ TEST(ComandoEstado, HelpListsItAndAnArgumentItDoesNotTakeIsNamed) {
     PastaProgramaTeste programa;
     const Resultado ajuda = Executar(programa.pasta(), {"--help"});
     EXPECT_EQ(ajuda.codigo, 0);
-    EXPECT_NE(ajuda.saida.find("--estado [--json]"), std::string::npos) << ajuda.saida;
+    EXPECT_NE(ajuda.saida.find("--estado [--json | --verificar [--aviso MIN] [--critico MIN]]"), std::string::npos)
+        << ajuda.saida;
     struct Caso {
         std::vector<std::string> argumentos;
         const char* nomeado;

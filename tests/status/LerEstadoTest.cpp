@@ -61,6 +61,7 @@ protected:
 TEST_F(LerEstadoTest, TheTextFormTellsEachFigureOfTheMix) {
     EXPECT_EQ(estado::GerarTextoEstado(Ler()),
               R"(Estado do Integrador VELTRAX em 2024-05-10 14:00:00 -03:00
+Versão do Integrador: 2.00
 
 Fila de dados: 4 entradas pendentes (F: 3, 0: 1)
   mais antiga: CODIGO 101, TABELA CLIENTES, DATAHORA 2024-05-10 11:00:00 (há 3 h 00 min)
@@ -79,6 +80,9 @@ Carga inicial: Pendente (até a linha "CARGA": 2 entradas de dados e 2 entradas 
 
 Pasta da fila (Veltrax/fila/): 2 documentos à espera do transmissor, o mais antigo de 2024-05-10 13:50:00 (há 10 min)
 Transmissor (Veltrax/sendQueue): presente
+
+Última entrada do log de execução (Veltrax/logs/): 2024-05-10 13:00:00 (há 1 h 00 min) em integrador-4400-1.log
+  ###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.
 )");
 }
 
@@ -136,6 +140,12 @@ TEST_F(LerEstadoTest, TheJsonObjectOfTheMixWhole) {
         "mais_antigo": "2024-05-10T13:50:00-03:00",
         "sendqueue": true
     },
+    "ultima_entrada_log": {
+        "arquivo": "integrador-4400-1.log",
+        "datahora": "2024-05-10T13:00:00-03:00",
+        "idade_segundos": 3600,
+        "texto": "###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS."
+    },
     "ultima_execucao": {
         "fim": {
             "anexos": 2,
@@ -153,7 +163,8 @@ TEST_F(LerEstadoTest, TheJsonObjectOfTheMixWhole) {
             "registros": -1
         },
         "sem_fim": true
-    }
+    },
+    "versao": "2.00"
 }
 )");
 }

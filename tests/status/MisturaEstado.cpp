@@ -76,10 +76,14 @@ void substituirControle(db::Connection& dados) {
     dados.commit();
 }
 
-void documento(const std::filesystem::path& arquivo, const db::DateTime& modificado) {
-    writeFile(arquivo, "{}");
+void arquivo(const std::filesystem::path& caminho, const std::string& conteudo, const db::DateTime& modificado) {
+    writeFile(caminho, conteudo);
     const auto quando = std::chrono::file_clock::from_sys(estado::InstanteLocal(modificado));
-    std::filesystem::last_write_time(arquivo, quando);
+    std::filesystem::last_write_time(caminho, quando);
+}
+
+void documento(const std::filesystem::path& caminho, const db::DateTime& modificado) {
+    arquivo(caminho, "{}", modificado);
 }
 
 }  // namespace
@@ -102,6 +106,17 @@ void PrepararPastaMistura(const std::filesystem::path& pasta) {
     documento(fila / ".CLIENTES_1;87_87.json.tmp-4312", {2024, 5, 1, 0, 0, 0});
     documento(fila / "leia-me.txt", {2024, 5, 1, 0, 0, 0});
     writeFile(pasta / "Veltrax" / "sendQueue", "#!/bin/sh\n");
+    // Run logs of two earlier processes; the newer file holds the latest
+    // entry, of two parts. The updater's log, newer still, is not a run log.
+    const auto logs = pasta / "Veltrax" / "logs";
+    std::filesystem::create_directories(logs);
+    arquivo(logs / "integrador-4312-1.log", "2024-05-10 12-30-00 - Erro: antigo\r\n", {2024, 5, 10, 12, 30, 0});
+    arquivo(logs / "integrador-4400-1.log",
+            "2024-05-10 12-55-00 - Erro: anterior\r\n"
+            "2024-05-10 13-00-00 - ###  ERRO 2 ### Problema ao abrir banco de dados de ANEXOS.\r\n"
+            "Caminho do banco: /srv/talu/anexos.fdb\r\n",
+            {2024, 5, 10, 13, 0, 0});
+    arquivo(logs / "VELTRAX_Atualizador.log", "2024-05-10 13-30-00 - atualizado\r\n", {2024, 5, 10, 13, 30, 0});
 }
 
 }  // namespace testsupport

@@ -226,20 +226,22 @@ TEST(AutoAtualizacao, AnAutomaticStartWhoseTransmitterCannotBeDownloadedEndsWith
 namespace {
 
 // Without a display nobody can answer the proxy prompts: each keeps its
-// pre-filled value at once (no proxy host), so the downloads go direct and
-// nothing waits on standard input.
-TEST(AutoAtualizacao, AProxyInTheEnvironmentWithoutADisplayWaitsForNobody) {
+// pre-filled value at once, the environment's proxy, so the downloads go
+// through it and nothing waits on standard input.
+TEST(AutoAtualizacao, AProxyInTheEnvironmentWithoutADisplayIsTakenAsItIsAndWaitsForNobody) {
     testsupport::PastaProgramaTeste programa;
     testsupport::ServidorHttp bucket, proxy;
-    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=1", ""}}));
-    testsupport::VariavelAmbiente variavel("https_proxy", proxy.endereco());
+    proxy.Servir(bucket.endereco() + kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    proxy.Servir(bucket.endereco() + kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=1", ""}}));
+    testsupport::VariavelAmbiente variavel("http_proxy", proxy.endereco());
     IntegradorIniciado integrador(programa.pasta(), {"TALU"}, Tela::Nenhuma, bucket.endereco());
     ASSERT_EQ(integrador.terminar(120000), 0) << integrador.saida();
-    EXPECT_EQ(bucket.caminhos(), (std::vector<std::string>{kCaminhoSendQueue, kCaminhoVersoes}));
-    EXPECT_TRUE(proxy.pedidos().empty());
+    EXPECT_TRUE(bucket.pedidos().empty());
+    EXPECT_EQ(proxy.caminhos(), (std::vector<std::string>{bucket.endereco() + kCaminhoSendQueue,
+                                                           bucket.endereco() + kCaminhoVersoes}));
     EXPECT_TRUE(fs::exists(programa.pasta() / "Veltrax" / "sendQueue"));
     EXPECT_NE(integrador.erro().find("Sua rede utiliza proxy?"), std::string::npos) << integrador.erro();
+    EXPECT_NE(integrador.erro().find("(resposta: 127.0.0.1)"), std::string::npos) << integrador.erro();
 }
 
 }  // namespace

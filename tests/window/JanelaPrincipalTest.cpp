@@ -26,8 +26,10 @@
 #include "db/Statement.h"
 #include "support/EventosQt.h"
 #include "support/ProgramaTeste.h"
+#include "support/VariavelAmbiente.h"
 #include "sync/CicloSincronizacao.h"
 #include "sync/ExecutarSincronizacao.h"
+#include "update/Conexao.h"
 #include "window/DialogosJanela.h"
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/JanelaAtualizando.h"
@@ -384,6 +386,41 @@ TEST(Dialogos, ThePromptGivesWhatWasTypedOrOnCancelThePrefilledText) {
     EXPECT_EQ(caixas.PerguntarTexto("Proxy", "Servidor:", "proxy.local"), "10.0.0.1");
     responder("descartado", false);
     EXPECT_EQ(caixas.PerguntarTexto("Proxy", "Servidor:", "proxy.local"), "proxy.local");
+}
+
+// With a window, the proxy prompts offer the environment's proxy, value by
+// value; what the operator changes is what is used.
+TEST(Dialogos, TheProxyPromptsOfferTheEnvironmentsProxy) {
+    aplicacao();
+    testsupport::PastaProgramaTeste programa;
+    testsupport::DialogosGravados gravados;
+    janela::DialogosJanela caixas;
+    app::Ambiente ambiente = programa.ambiente(gravados);
+    ambiente.dialogos = &caixas;
+    app::TFPrincipal p{ambiente};
+    testsupport::VariavelAmbiente proxy("https_proxy", "http://ana:s3nha@proxy.corretora:3128");
+    std::vector<std::string> vistos;
+    QTimer responder;
+    QObject::connect(&responder, &QTimer::timeout, [&vistos] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* pergunta = qobject_cast<QMessageBox*>(modal)) {
+            vistos.push_back(pergunta->windowTitle().toStdString());
+            pergunta->button(QMessageBox::Yes)->click();
+        } else if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
+            vistos.push_back(prompt->labelText().toStdString() + "=" + prompt->textValue().toStdString());
+            if (prompt->labelText() == "Proxy: Usuario") prompt->setTextValue("bia");
+            prompt->accept();
+        }
+    });
+    responder.start(20);
+    atualizacao::ConfigurarProxy(p);
+    responder.stop();
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Confirmação", "Proxy: HOST=proxy.corretora", "Proxy: Porta=3128",
+                                                "Proxy: Usuario=ana", "Proxy: Senha=s3nha"}));
+    EXPECT_EQ(p.IdHTTP.proxy.servidor, "proxy.corretora");
+    EXPECT_EQ(p.IdHTTP.proxy.porta, 3128);
+    EXPECT_EQ(p.IdHTTP.proxy.usuario, "bia");
+    EXPECT_EQ(p.IdHTTP.proxy.senha, "s3nha");
 }
 
 TEST(JanelaAtualizando, ABorderlessBlueNoticeOnTopWithItsTextAndTheBusyIndicator) {

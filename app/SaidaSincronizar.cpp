@@ -1,0 +1,10 @@
+#include "app/SaidaSincronizar.h"
+
+namespace app {
+
+void PrepararSaidaSincronizar(TFPrincipal& principal) {
+    principal.CodigoSaidaPadrao = kCodigoSincronizacaoNaoFeita;
+    principal.DefinirSemJanela();
+}
+
+}  // namespace app
