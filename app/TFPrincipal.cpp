@@ -25,16 +25,6 @@
 #include "update/VerificarAtualizacao.h"
 
 namespace app {
-namespace {
-
-constexpr const char* kMensagemOutraInstancia =
-    "Existe outra instância do Integrador sendo executada nesta máquina.\r\nEste processo será encerrado.";
-constexpr const char* kMotivoSincronizacaoEmAndamento =
-    "Sincronização não iniciada: outra sincronização parece estar em andamento (a última linha de "
-    "VELTRAX_SINCRONIZACAO é \"SINC\" e uma entrada foi enviada há menos de 30 minutos).";
-
-}  // namespace
-
 Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
     Ambiente a;
     a.pastaPrograma = platform::pastaPrograma();
