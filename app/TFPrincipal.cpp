@@ -6,44 +6,13 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/ConexaoBancos.h"
-#include "app/DadosCorretora.h"
 #include "app/ErroPadrao.h"
 #include "app/FalhaInicio.h"
-#include "app/Guardas.h"
 #include "app/RetencaoLogs.h"
 #include "app/ThreadJanela.h"
-#include "app/VerificarVersaoWindows.h"
-#include "export/ArquivoDocumento.h"
-#include "initialload/CargaInicial.h"
-#include "initialload/VerificarCargaInicial.h"
-#include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
-#include "sync/ExecutarSincronizacao.h"
-#include "update/BaixarSendQueue.h"
-#include "update/Conexao.h"
-#include "update/VerificarAtualizacao.h"
 
 namespace app {
-Ambiente AmbienteDoProcesso(Dialogos& dialogos) {
-    Ambiente a;
-    a.pastaPrograma = platform::pastaPrograma();
-    a.caminhoExecutavel = platform::caminhoExecutavel();
-    a.idProcesso = platform::idProcesso();
-    a.informacaoSistema = [] { return platform::lerInformacaoSistema(); };
-    a.encerrarProcesso = [](int codigo) { platform::encerrarProcesso(codigo); };
-    a.dialogos = &dialogos;
-    a.existeConexaoInternet = [] { return atualizacao::ConexaoDestaMaquina(); };
-    a.conexaoUsaProxy = [] { return atualizacao::ProxyNoAmbiente(); };
-    // The updater outlives this process, which ends right after starting
-    // it: nobody waits for it, and init takes it over.
-    a.iniciarPrograma = [](const std::string& programa, const std::vector<std::string>& argumentos) {
-        int erro = 0;
-        return platform::iniciarPrograma(programa, argumentos, "", &erro) ? 0 : erro;
-    };
-    return a;
-}
-
 bool EhModoAutomatico(const std::vector<std::string>& argumentos) {
     if (argumentos.empty()) return false;
     std::string primeiro = argumentos.front();
@@ -70,47 +39,6 @@ void TFPrincipal::DefinirSemJanela() {
 
 void TFPrincipal::InformarMotivo(const std::string& texto) {
     if (semJanela_) EscreverErroPadrao(texto);
-}
-
-void TFPrincipal::FormCreate(const std::vector<std::string>& argumentos) {
-    ModoAutomatico = EhModoAutomatico(argumentos);
-    if (ModoAutomatico) DefinirSemJanela();
-    // The title shows the version also when a later step fails.
-    MudarTela([](TelaPrincipal& t) { t.caption += std::string(" V. ") + VersaoPrograma; });
-    // Named first: a failed download of the transmitter during the folder
-    // set-up must reach the log before the program ends.
-    log.Inicializar(ambiente_.idProcesso);
-    CriarPastasTrabalho();
-    AbrirBancos(*this);
-    EnvioFinalizado = true;
-    VerificarVersaoWindows(*this);
-    // May record the completion of an interrupted initial load.
-    cargainicial::VerificarCargaInicial(*this);
-    if (ModoAutomatico && VerificarSincronizacaoEmAndamento(*this)) {
-        InformarMotivo(kMotivoSincronizacaoEmAndamento);
-        EncerrarAplicacao();
-    }
-    if (ExisteOutraInstancia(ambiente_.caminhoExecutavel, ambiente_.idProcesso))
-        EncerrarPorFalhaInicio(*this, "", kMensagemOutraInstancia);
-    MudarTela([](TelaPrincipal& t) { t.btnEnviarTudo.topo = t.JSBSincronizar.topo; });
-    SecaoSincronizacao = std::make_unique<std::mutex>();
-    MudarTela([](TelaPrincipal& t) {
-        t.LStatus.clear();
-        t.altura = TelaPrincipal::kAlturaMinima;
-        t.largura = TelaPrincipal::kLarguraMinima;
-    });
-    objetosTemporarios = std::make_unique<ObjetosTemporarios>([this](const std::string& m) { GravarLog(m); });
-    CarregarDadosCorretora(*this);
-    atualizacao::VerificarAtualizacao(*this);
-    InicializacaoConcluida = true;
-    // Automatic mode: one run on this thread; at its end it ends the program.
-    if (ModoAutomatico) sincronizacao::ExecutarSincronizacao(*this);
-}
-
-bool TFPrincipal::FormShow() {
-    if (ModoAutomatico || cargainicial::VerificarCargaInicial(*this)) return false;
-    dialogos().Mensagem("Atenção", cargainicial::kMensagemPendente, Icone::Informacao);
-    return true;
 }
 
 void TFPrincipal::MudarTela(std::function<void(TelaPrincipal&)> mudar) {
@@ -182,14 +110,9 @@ void TFPrincipal::CriarPastasTrabalho() {
     log.DefinirPastaLogs(pastas.PastaLogs);
     CriarPastaSeNaoExiste(pastas.PastaJson);
     CriarPastaSeNaoExiste(pastas.PastaFila);
-    exportacao::RemoverTemporariosAbandonados(pastas.PastaFila);
-    exportacao::RemoverTemporariosAbandonados(pastas.PastaJson);
     verificarPastasTrabalho();
-    atualizacao::PrepararSendQueue(*this);
-    atualizacao::RemoverAtualizador(*this);
     RemoverLogsAntigos(pastas.PastaLogs, ambiente_.pastaPrograma + "logs/", ambiente_.idProcesso, DiasRetencaoLogs(),
                        std::chrono::system_clock::now());
-    ExcluirArquivoSeExiste(ambiente_.caminhoExecutavel + ".old");
 }
 
 // A folder the program cannot write into loses every document and log

@@ -56,9 +56,6 @@ struct Ambiente {
     std::function<int(const std::string& programa, const std::vector<std::string>& argumentos)> iniciarPrograma;
 };
 
-// The environment of this very process.
-Ambiente AmbienteDoProcesso(Dialogos& dialogos);
-
 // The first argument, upper-cased (letters a-z only), equals "TALU".
 bool EhModoAutomatico(const std::vector<std::string>& argumentos);
 
@@ -71,13 +68,7 @@ public:
     TFPrincipal(const TFPrincipal&) = delete;
     TFPrincipal& operator=(const TFPrincipal&) = delete;
 
-    // The start-up sequence. In automatic mode it ends the program.
-    void FormCreate(const std::vector<std::string>& argumentos);
-    // The window was shown: outside automatic mode, when the initial load is
-    // not complete, the operator is reminded. True when the reminder was
-    // shown (the window then comes to the front). Errors of the check reach
-    // the caller.
-    bool FormShow();
+    // The start-up sequence (FormCreate, FormShow) lives in startup/.
     // Commits and closes both databases and ends the process with
     // CodigoSaidaPadrao, or with the given exit code.
     [[noreturn]] void EncerrarAplicacao();
@@ -86,8 +77,14 @@ public:
     // command-line initial load makes it 1, so that only a load that ran
     // ends with 0.
     int CodigoSaidaPadrao = 0;
-    // Prepares the working folders beside the program (see PastasTrabalho).
+    // Creates the working folders beside the program (see PastasTrabalho),
+    // names the run log's folder, ends start-up when one cannot be written,
+    // and removes run logs and error reports past their retention.
     void CriarPastasTrabalho();
+    // Checks whether the initial load is complete and records it; set at
+    // start-up. The cycle calls it after each interactive run (unset:
+    // nothing is checked).
+    std::function<void()> verificarCargaInicial;
     // Switch the cycle's timers on / off, on the window thread, in the order
     // requested (no-ops when there is no cycle driver, as in automatic mode).
     void LigarTimers();

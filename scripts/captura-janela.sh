@@ -13,7 +13,7 @@ saida="$raiz/build/captura"
 rm -rf "$saida"
 mkdir -p "$saida"
 "$raiz/build/hostdb/veltrax_hostdb_gerar" "$saida/banco" --tamanho 3000 \
-  --programa "$raiz/build/app/VELTRAX_Integrador" --pasta-programa "$saida/programa" >/dev/null \
+  --programa "$raiz/build/startup/VELTRAX_Integrador" --pasta-programa "$saida/programa" >/dev/null \
   || falhar "the demo databases could not be created" "Read the generator's message above."
 bucket=$(bash "$raiz/scripts/start-bucket-atualizacoes.sh" "$saida/bucket") || exit 1
 bucket_pid=$(sed -n 2p <<<"$bucket")

@@ -13,7 +13,7 @@ demo="$raiz/build/demo"
 rm -rf "$demo"
 echo "== Creating the demo host databases ($tamanho queue entries) and program folder"
 "$raiz/build/hostdb/veltrax_hostdb_gerar" "$demo/banco" --tamanho "$tamanho" \
-  --programa "$raiz/build/app/VELTRAX_Integrador" --pasta-programa "$demo/programa" \
+  --programa "$raiz/build/startup/VELTRAX_Integrador" --pasta-programa "$demo/programa" \
   || falhar "the demo databases could not be created" "Read the generator's message above."
 
 # The update bucket is a local one: it offers no newer version, and its

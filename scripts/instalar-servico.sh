@@ -7,7 +7,7 @@
 #                               [--programa FILE] [--gravavel FOLDER]...
 #
 # - the system user USER (default veltrax) is created when missing;
-# - the built program (build/app/VELTRAX_Integrador, or --programa) is put in
+# - the built program (build/startup/VELTRAX_Integrador, or --programa) is put in
 #   the program folder, which it owns with its contents (folders 0700);
 # - an existing config/talu.ini is kept; without one the script says how to
 #   write it;
@@ -29,7 +29,7 @@ uso() {
   falhar "$1" "Run it as shown above."
 }
 
-pasta="" nome="" usuario=veltrax programa="$raiz/build/app/VELTRAX_Integrador"
+pasta="" nome="" usuario=veltrax programa="$raiz/build/startup/VELTRAX_Integrador"
 gravaveis=()
 while [ $# -gt 0 ]; do
   case $1 in

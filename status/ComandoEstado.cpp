@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "app/ConexaoBancos.h"
-#include "app/LinhaComando.h"
+#include "app/Uso.h"
 #include "app/PastasTrabalho.h"
 #include "status/JsonEstado.h"
 #include "status/LerEstado.h"

@@ -5,7 +5,6 @@
 
 #include "app/ThreadJanela.h"
 #include "errorreport/TratadorErros.h"
-#include "initialload/VerificarCargaInicial.h"
 #include "sync/ExecutarSincronizacao.h"
 
 namespace sincronizacao {
@@ -109,9 +108,9 @@ void CicloSincronizacao::JTEnviarFinish(bool falhou) {
     // (the thread object ends and is released on its own).
     trabalhador_ = nullptr;
     // This run may have sent the last entries of an initial load.
-    if (p_.tela.LCargaInicial != "OK" && !p_.ModoAutomatico) {
+    if (p_.tela.LCargaInicial != "OK" && !p_.ModoAutomatico && p_.verificarCargaInicial) {
         try {
-            cargainicial::VerificarCargaInicial(p_);
+            p_.verificarCargaInicial();
         } catch (...) {
             relatorioerro::TratarErroNaoTratado(std::current_exception());
         }

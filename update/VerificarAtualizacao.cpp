@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/TFPrincipal.h"
+#include "platform/Processos.h"
 #include "update/ArquivoVersoes.h"
 #include "update/AtualizadorEmbutido.h"
 #include "update/BaixarPrograma.h"
@@ -117,13 +118,33 @@ void Verificar(app::TFPrincipal& p) {
 
 }  // namespace
 
+bool AtualizadorEmExecucao(const std::string& caminhoAtualizador,
+                           const std::vector<platform::ProcessoEmExecucao>& processos) {
+    for (const auto& processo : processos)
+        if (processo.caminhoExecutavel == caminhoAtualizador) return true;
+    return false;
+}
+
+bool AtualizadorEmExecucao(const std::string& caminhoAtualizador) {
+    try {
+        return AtualizadorEmExecucao(caminhoAtualizador, platform::listarProcessos());
+    } catch (const std::exception&) {
+        return false;  // the process list cannot be read: clean up as before
+    }
+}
+
 std::vector<std::string> ArgumentosAtualizador(const std::string& programa, const std::string& programaNovo,
                                                long idProcesso, const std::string& versao) {
     return {programa, programaNovo, std::to_string(idProcesso), versao};
 }
 
 void RemoverAtualizador(app::TFPrincipal& p) {
+    // While the updater still runs (its start-up test of the new program
+    // takes up to a minute), the old program under ".old" is its way back:
+    // a start in the meantime leaves both alone.
+    if (AtualizadorEmExecucao(p.pastas.CaminhoAtualizador)) return;
     std::error_code ec;
+    std::filesystem::remove(p.ambiente().caminhoExecutavel + ".old", ec);
     if (!std::filesystem::remove(p.pastas.CaminhoAtualizador, ec)) return;
     p.GravarLog(std::string("Atualizado para ") + app::TFPrincipal::VersaoPrograma);
 }

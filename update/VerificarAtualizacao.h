@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Processos.h"
+
 namespace app {
 class TFPrincipal;
 }
@@ -25,10 +27,16 @@ inline constexpr const char* kPerguntaAtualizar =
 // otherwise. A request to end the process during the check ends it.
 void VerificarAtualizacao(app::TFPrincipal& principal);
 
-// Every start removes the updater left by the previous one; when there was
-// one (an update was handed over), one run-log line says which version now
-// runs ("Atualizado para 2.01").
+// Every start removes the updater and the old program (".old") left by an
+// update; when there was an updater (an update was handed over), one
+// run-log line says which version now runs ("Atualizado para 2.01"). While
+// the updater still runs, both are left to it.
 void RemoverAtualizador(app::TFPrincipal& principal);
+
+// Whether a process runs the program file `caminhoAtualizador`.
+bool AtualizadorEmExecucao(const std::string& caminhoAtualizador,
+                           const std::vector<platform::ProcessoEmExecucao>& processos);
+bool AtualizadorEmExecucao(const std::string& caminhoAtualizador);
 
 // The updater's command line: the running program file, the new program
 // file, this process's identifier and the new version.

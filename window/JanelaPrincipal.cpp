@@ -18,6 +18,7 @@
 #include "sync/FecharJanela.h"
 #include "window/Estilo.h"
 #include "window/IndicadorOcupado.h"
+#include "startup/SequenciaInicio.h"
 
 namespace janela {
 namespace {
@@ -216,7 +217,7 @@ void JanelaPrincipal::showEvent(QShowEvent* evento) {
 
 void JanelaPrincipal::lembrarCargaInicial() {
     try {
-        if (!p_.FormShow()) return;
+        if (!inicio::FormShow(p_)) return;
     } catch (const std::exception&) {
         relatorioerro::TratarErroNaoTratado(std::current_exception());
         return;

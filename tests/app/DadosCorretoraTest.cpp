@@ -6,6 +6,7 @@
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     DialogosGravados dialogos;
     app::TFPrincipal principal{programa.ambiente(dialogos)};
 
-    void SetUp() override { principal.FormCreate({}); }
+    void SetUp() override { inicio::FormCreate(principal, {}); }
 
     void executar(const std::string& sql) {
         db::Statement s(principal.IBDBanco, sql);

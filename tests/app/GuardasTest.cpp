@@ -26,6 +26,7 @@
 #include "platform/Processos.h"
 #include "support/ProgramaTeste.h"
 #include "support/TempDir.h"
+#include "startup/SequenciaInicio.h"
 
 extern char** environ;
 
@@ -250,7 +251,7 @@ protected:
 
     void iniciar() {
         principal = std::make_unique<app::TFPrincipal>(programa.ambiente(dialogos));
-        principal->FormCreate({});
+        inicio::FormCreate(*principal, {});
     }
 
     // Replaces the bookkeeping rows by `linhas`, inserted in this order.
@@ -323,7 +324,7 @@ TEST_F(SincronizacaoEmAndamento, EdgeCasesInEachMode) {
             if (c.falha == Falha::ConsultaAnexos) removerHoraEnvio(anexos);
         }
         app::TFPrincipal p(pasta.ambiente(dlg));
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         {
             db::Connection dados, anexos;
             dados.open(pasta.bancos().nomeDados, app::ParametrosConexaoHost());

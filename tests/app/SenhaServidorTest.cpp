@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "support/ProgramaTeste.h"
 #include "support/Relogio.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(SenhaServidor, AWrongPasswordWritesErro1AndEnds) {
     principal.log.DefinirRelogio(testsupport::InstanteFixo);
     int codigo = -1;
     try {
-        principal.FormCreate({"TALU"});
+        inicio::FormCreate(principal, {"TALU"});
     } catch (const ProcessoEncerrado& e) {
         codigo = e.codigo;
     }

@@ -24,6 +24,7 @@
 #include "initialload/InstalacaoCarga.h"
 #include "sync/CicloSincronizacao.h"
 #include "sync/ExecutarSincronizacao.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
         ::setenv(cargainicial::kVariavelEspera, "0", 1);
         InstalarTransmissorGravado(programa.pasta());
         testsupport::PrepararInstalacaoCarga(programa);
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         p.aoMudarTela = [this] {
             if (status.empty() || status.back() != p.tela.LStatus) status.push_back(p.tela.LStatus);
             if (p.tela.FPBEnvia.maximo != maximo) maximo = p.tela.FPBEnvia.maximo;

@@ -12,6 +12,7 @@
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Maximos {
 class CargaPendente {
 public:
     CargaPendente() {
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         executar(p.IBDBanco, "UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = 'F'");
         executar(p.IBDBanco, "UPDATE VELTRAX_FILA SET ENVIADO = 'T'");
         executar(p.IBDAnexos, "UPDATE VELTRAX_FILA SET ENVIADO = 'T'");
@@ -213,7 +214,7 @@ TEST(VerificarCargaInicial, StartUpRecordsACompletedLoad) {
     DialogosGravados dialogos;
     {
         app::TFPrincipal antes{programa.ambiente(dialogos)};
-        antes.FormCreate({});
+        inicio::FormCreate(antes, {});
         for (auto* banco : {&antes.IBDBanco, &antes.IBDAnexos}) {
             banco->executeImmediate("UPDATE VELTRAX_FILA SET ENVIADO = 'T'");
             banco->commitRetaining();
@@ -224,7 +225,7 @@ TEST(VerificarCargaInicial, StartUpRecordsACompletedLoad) {
         antes.IBDBanco.commitRetaining();
     }
     app::TFPrincipal p{programa.ambiente(dialogos)};
-    p.FormCreate({});
+    inicio::FormCreate(p, {});
     EXPECT_EQ(p.tela.LCargaInicial, "OK");
     db::Statement q(p.IBDBanco, "SELECT V.REGISTROS, V.ANEXOS, C.VELTRAX_CARGA_INICIAL FROM VELTRAX_SINCRONIZACAO V "
                                 "CROSS JOIN CORRETORA C WHERE V.VERSAO = 'CARGA_FIM'");

@@ -18,6 +18,7 @@
 #include "support/ProgramaTeste.h"
 #include "support/TestDatabase.h"
 #include "sync/ExecutarSincronizacao.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
         testsupport::DialogosGravados dialogos;
         dialogos.respostas = {true};
         app::TFPrincipal principal(inst.ambiente(dialogos));
-        principal.FormCreate({});
+        inicio::FormCreate(principal, {});
         sincronizacao::ExecutarSincronizacao(principal);
         EXPECT_EQ(dialogos.perguntas.size(), 1u) << "the overlap guard must ask exactly once";
         EXPECT_TRUE(dialogos.mensagens.empty()) << dialogos.mensagens.front().texto;
@@ -204,7 +205,7 @@ TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewPr
 
     testsupport::DialogosGravados dialogos;
     auto principal = std::make_unique<app::TFPrincipal>(inst.ambiente(dialogos));
-    principal->FormCreate({});
+    inicio::FormCreate(*principal, {});
 
     std::atomic<bool> terminou{false};
     std::string erro;

@@ -35,14 +35,14 @@ confere() {  # confere <description> <command...>
 modo() { stat -c '%a %U:%G' "$1"; }
 
 bash "$raiz/scripts/instalar-dependencias.sh" || exit 1
-[ -x "$raiz/build/app/VELTRAX_Integrador" ] && [ -x "$raiz/build/hostdb/veltrax_hostdb_gerar" ] \
+[ -x "$raiz/build/startup/VELTRAX_Integrador" ] && [ -x "$raiz/build/hostdb/veltrax_hostdb_gerar" ] \
   || bash "$raiz/scripts/compilar.sh" VELTRAX_Integrador veltrax_hostdb_gerar || exit 1
 id -u veltrax >/dev/null 2>&1 && falhar "a user veltrax exists already" "Run this on a machine without one."
 
 echo "== A stand-in host database in $bancos and its program folder"
 rm -rf "$bancos" "$pasta"
 "$raiz/build/hostdb/veltrax_hostdb_gerar" "$bancos" --tamanho 20 \
-  --programa "$raiz/build/app/VELTRAX_Integrador" --pasta-programa "$pasta"
+  --programa "$raiz/build/startup/VELTRAX_Integrador" --pasta-programa "$pasta"
 
 echo "== Installing (the README's command)"
 saida=$(bash "$raiz/scripts/instalar-servico.sh" "$pasta" --nome "$nome" 2>&1) || { echo "$saida"; falhar \

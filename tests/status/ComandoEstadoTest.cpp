@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "app/ConexaoBancos.h"
-#include "app/LinhaComando.h"
+#include "app/Uso.h"
 #include "db/Statement.h"
 #include "status/MisturaEstado.h"
 #include "support/BancosTeste.h"

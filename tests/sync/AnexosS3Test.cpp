@@ -23,6 +23,7 @@
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "sync/ExecutarSincronizacao.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class AnexosS3Test : public testing::Test {
 protected:
     void SetUp() override {
         testsupport::InstalarTransmissorLocal(programa.pasta());
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         p.tela.chaves.CBEnviarDados.marcada = false;  // only the attachments queue
         ASSERT_FALSE(p.AnexosS3);
         // One pending attachment with a non-empty file, and nothing else pending.

@@ -19,6 +19,7 @@
 #include "support/FilaTeste.h"
 #include "support/ProgramaTeste.h"
 #include "sync/ExecutarSincronizacao.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
     void SetUp() override {
         aplicacao();
         testsupport::InstalarTransmissorLocal(programa.pasta());
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         executar("DELETE FROM VELTRAX_SINCRONIZACAO");
     }
 
@@ -220,7 +221,7 @@ TEST(CicloSemInicializacao, ARunAskedForAfterAStartUpErrorWritesOneLineAndDoesNo
     }
     DialogosComThread dialogos;
     app::TFPrincipal p{programa.ambiente(dialogos)};
-    EXPECT_ANY_THROW(p.FormCreate({"TALU"}));
+    EXPECT_ANY_THROW(inicio::FormCreate(p, {"TALU"}));
     ASSERT_FALSE(p.SecaoSincronizacao);
     {
         CicloSincronizacao ciclo(p, {60000, 60000});

@@ -13,6 +13,7 @@
 #include "db/Statement.h"
 #include "errorreport/TratadorErros.h"
 #include "support/ProgramaTeste.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override {
         testsupport::InstalarTransmissorLocal(programa.pasta());
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         executar(p.IBDBanco, "DELETE FROM VELTRAX_SINCRONIZACAO");
     }
 

@@ -5,6 +5,7 @@
 
 #include "update/DownloadsTeste.h"
 #include "update/Conexao.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -26,14 +27,14 @@ TEST_F(BaixarSendQueue, APresentTransmitterIsLeftAloneWithoutARequest) {
     writeFile(sendQueue(), "#!/bin/sh\n# antigo\n");
     fs::permissions(sendQueue(), fs::perms::owner_all);
     auto p = principal(true);
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
     EXPECT_TRUE(bucket.pedidos().empty());
     EXPECT_EQ(readFile(sendQueue()), "#!/bin/sh\n# antigo\n");
 }
 
 TEST_F(BaixarSendQueue, AMissingTransmitterIsDownloadedByteForByteAndExecutable) {
     auto p = principal(true);
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
     EXPECT_EQ(bucket.caminhos(), std::vector<std::string>{kCaminhoSendQueue});
     EXPECT_EQ(readFile(sendQueue()), transmissor);
     EXPECT_EQ(testsupport::Modo(sendQueue()), 0755u);
@@ -44,7 +45,7 @@ TEST_F(BaixarSendQueue, AMissingTransmitterIsDownloadedByteForByteAndExecutable)
 TEST_F(BaixarSendQueue, WithoutAConnectionNothingIsAskedLoggedOrShown) {
     conectado = false;
     auto p = principal(false);
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
     EXPECT_TRUE(bucket.pedidos().empty());
     EXPECT_FALSE(fs::exists(sendQueue()));
     EXPECT_EQ(log(), "");
@@ -59,7 +60,7 @@ TEST_F(BaixarSendQueue, AFailedDownloadIsLoggedToldOutsideAutomaticModeAndEndsTh
         fs::remove_all(arquivo("Veltrax"));
         bucket.Responder(kCaminhoSendQueue, {404, "", false});
         auto p = principal(automatico);
-        EXPECT_EQ(executar([&] { p->CriarPastasTrabalho(); }), 0);
+        EXPECT_EQ(executar([&] { inicio::PrepararPastasTrabalho(*p); }), 0);
         EXPECT_EQ(log(), std::string(kCarimbo) + "Problema ao baixar sendQueue.exe. Erro: HTTP/1.1 404 Not Found\r\n");
         EXPECT_FALSE(fs::exists(sendQueue()));
         if (automatico) {
@@ -83,7 +84,7 @@ TEST_F(BaixarSendQueue, TheProxyIsAskedOnceAndUsedForEveryLaterDownload) {
     dialogos.respostas = {true};
     dialogos.textos = {"127.0.0.1", "80a", "", std::to_string(proxy.porta()), "corretor", "s3nha"};
     auto p = principal(true);
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
 
     ASSERT_EQ(dialogos.perguntas.size(), 1u);
     EXPECT_EQ(dialogos.perguntas[0].titulo, "Confirmação");
@@ -100,7 +101,7 @@ TEST_F(BaixarSendQueue, TheProxyIsAskedOnceAndUsedForEveryLaterDownload) {
     EXPECT_TRUE(bucket.pedidos().empty());
 
     fs::remove(sendQueue());
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
     EXPECT_EQ(dialogos.perguntas.size(), 1u);
     EXPECT_EQ(dialogos.prompts.size(), 6u);
     EXPECT_EQ(proxy.pedidos().size(), 2u);
@@ -111,10 +112,10 @@ TEST_F(BaixarSendQueue, NoToTheProxyQuestionDownloadsDirectlyAndAsksAgainNextTim
     usaProxy = true;
     dialogos.respostas = {false, false};
     auto p = principal(false);
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
     EXPECT_EQ(readFile(sendQueue()), transmissor);
     fs::remove(sendQueue());
-    EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+    EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
     EXPECT_EQ(dialogos.perguntas.size(), 2u);
     EXPECT_TRUE(dialogos.prompts.empty());
     EXPECT_EQ(bucket.pedidos().size(), 2u);
@@ -145,7 +146,7 @@ TEST_F(BaixarSendQueue, ADownloadedTransmitterTheSystemWouldNotRunIsRemovedAndFe
         fs::remove_all(arquivo("Veltrax"));
         bucket.Servir(kCaminhoSendQueue, c.corpo);
         auto p = principal(true);
-        EXPECT_EQ(executar([&] { p->CriarPastasTrabalho(); }), 0);
+        EXPECT_EQ(executar([&] { inicio::PrepararPastasTrabalho(*p); }), 0);
         const std::string texto = log();
         EXPECT_EQ(texto, std::string(kCarimbo) +
                              "Problema ao baixar sendQueue.exe. Erro: o arquivo baixado foi removido e será baixado de "
@@ -154,7 +155,7 @@ TEST_F(BaixarSendQueue, ADownloadedTransmitterTheSystemWouldNotRunIsRemovedAndFe
 
         bucket.Servir(kCaminhoSendQueue, transmissor);
         auto seguinte = principal(true);
-        EXPECT_FALSE(executar([&] { seguinte->CriarPastasTrabalho(); }));
+        EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*seguinte); }));
         EXPECT_EQ(readFile(sendQueue()), transmissor);
     }
 }
@@ -183,7 +184,7 @@ TEST_F(BaixarSendQueue, ATransmitterOnDiskTheSystemWouldNotRunIsReplaced) {
         writeFile(sendQueue(), c.conteudo);
         fs::permissions(sendQueue(), c.permissoes);
         auto p = principal(true);
-        EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+        EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
         EXPECT_EQ(log(), std::string(kCarimbo) + atualizacao::kLogSendQueueRemovido + c.motivo + "\r\n");
         EXPECT_EQ(readFile(sendQueue()), transmissor);
     }

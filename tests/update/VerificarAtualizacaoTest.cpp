@@ -13,6 +13,7 @@
 #include "update/BaixarPrograma.h"
 #include "update/DownloadsTeste.h"
 #include "update/VersaoDescartada.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
     }
     std::unique_ptr<app::TFPrincipal> preparado(bool automatico) {
         auto p = principal(automatico);
-        EXPECT_FALSE(executar([&] { p->CriarPastasTrabalho(); }));
+        EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
         p->GVersao = "5.0";
         p->criarAvisoAtualizando = [this] { return std::make_unique<AvisoGravado>(avisosNaTela); };
         return p;

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "app/ConexaoBancos.h"
-#include "app/Inicio.h"
+#include "startup/Inicio.h"
 #include "errorreport/AplicacaoProtegida.h"
 #include "initialload/CargaInicial.h"
 #include "db/Statement.h"
@@ -34,6 +34,7 @@
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/JanelaAtualizando.h"
 #include "window/IndicadorOcupado.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         aplicacao();
         testsupport::InstalarTransmissorLocal(programa.pasta());
         janela = std::make_unique<janela::JanelaPrincipal>(p);
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         ciclo = std::make_unique<CicloSincronizacao>(p, sincronizacao::Intervalos{600000, 600000});
         janela->DefinirCiclo(ciclo.get());
         janela->show();
@@ -306,7 +307,7 @@ TEST(LembreteCargaInicial, ShownOnceWhilePendingAndNotOnceComplete) {
     auto abrir = [&](testsupport::DialogosGravados& dialogos) {
         app::TFPrincipal p{programa.ambiente(dialogos)};
         janela::JanelaPrincipal janela(p);
-        p.FormCreate({});
+        inicio::FormCreate(p, {});
         janela.show();
         Esperar([&] { return !dialogos.mensagens.empty(); }, 1000);
         QApplication::processEvents();

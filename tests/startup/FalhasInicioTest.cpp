@@ -15,7 +15,7 @@
 
 #include "app/ConexaoBancos.h"
 #include "app/FalhaInicio.h"
-#include "app/Inicio.h"
+#include "startup/Inicio.h"
 #include "app/PastasTrabalho.h"
 #include "db/DbError.h"
 #include "db/Statement.h"

@@ -1,8 +1,6 @@
-#include "app/LinhaComando.h"
+#include "app/Uso.h"
 
 #include <cstdio>
-
-#include "app/TFPrincipal.h"
 
 namespace app {
 
@@ -36,19 +34,6 @@ const char* const kTextoAjuda =
     "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  a tela da janela\n"
     "  TZ                            o fuso horário das datas do log e do estado\n"
     "  VELTRAX_TESTE_CAIXAS          (testes) arquivo onde cada caixa anota título e texto e se fecha sozinha\n";
-
-Comando AnalisarLinhaComando(const std::vector<std::string>& argumentos) {
-    if (EhModoAutomatico(argumentos)) return Comando::Automatico;
-    if (argumentos.empty()) return Comando::Janela;
-    const std::string& primeiro = argumentos.front();
-    if (primeiro == "--carga-inicial") return Comando::CargaInicial;
-    if (primeiro == "--sincronizar") return Comando::Sincronizar;
-    if (primeiro == "--estado") return Comando::Estado;
-    if (primeiro == "--help" || primeiro == "-h") return Comando::Ajuda;
-    if (primeiro == "--versao") return Comando::Versao;
-    if (!primeiro.empty() && primeiro.front() == '-') return Comando::Desconhecido;
-    return Comando::Janela;
-}
 
 void MostrarArgumentoDesconhecido(const std::string& argumento) {
     std::fprintf(stderr, "Argumento desconhecido: %s\n", argumento.c_str());

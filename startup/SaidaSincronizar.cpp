@@ -1,4 +1,4 @@
-#include "app/SaidaSincronizar.h"
+#include "startup/SaidaSincronizar.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include <regex>
 
 #include "app/ConexaoBancos.h"
-#include "app/SaidaSincronizar.h"
+#include "startup/SaidaSincronizar.h"
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
 #include "support/ProgramaTeste.h"
@@ -67,8 +67,8 @@ struct Caso {
 };
 
 // The same folder, prepared the same way, is given to --sincronizar and to
-// TALU: the run is the same, TALU ends with 0 whatever happened and says
-// nothing on standard error.
+// TALU: the run and what it says on standard error are the same, but TALU
+// ends with 0 whatever happened.
 TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
     const Caso casos[] = {
         {"a good run", [](PastaProgramaTeste&) { return std::shared_ptr<void>(); }, app::kCodigoSincronizacaoFeita,
@@ -89,8 +89,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
              return std::shared_ptr<void>(c);
          },
          app::kCodigoSincronizacaoNaoFeita,
-         "###  ERRO 1 ### Problema ao abrir banco de dados\\.\nCaminho do arquivo INI: [^\n]*/config/talu\\.ini\n"
-         "Caminho do banco: [^\n]*/dados\\.fdb\n[^]*already opened[^]*",
+         "Os bancos de dados estão em uso por outro processo: [^\n]*\nBanco: [^\n]*/dados\\.fdb\n[^]*already opened[^]*",
          false},
         {"the overlap guard: a start row last and an entry sent 5 minutes ago",
          [](PastaProgramaTeste& p) {
@@ -102,8 +101,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
              return std::shared_ptr<void>();
          },
          app::kCodigoSincronizacaoNaoFeita,
-         "Sincronização não iniciada: outra sincronização parece estar em andamento \\(a última linha de "
-         "VELTRAX_SINCRONIZACAO é \"SINC\" e uma entrada foi enviada há menos de 30 minutos\\)\\.\n",
+         "Sincronização não executada: outra sincronização parece estar em andamento neste banco de dados\\.\n",
          false},
     };
     for (const Caso& c : casos) {
@@ -118,8 +116,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
             mantido.reset();
             const bool sincronizar = comando == "--sincronizar";
             EXPECT_EQ(r.codigo, sincronizar ? c.codigo : 0) << r.erros;
-            if (sincronizar) EXPECT_TRUE(std::regex_match(r.erros, std::regex(c.erros))) << r.erros;
-            else EXPECT_EQ(r.erros, "");
+            EXPECT_TRUE(std::regex_match(r.erros, std::regex(c.erros))) << r.erros;
             EXPECT_EQ(r.saida, "");
             if (c.rodou) {
                 auto depois = antes;
@@ -171,18 +168,22 @@ TEST(Sincronizar, TheTransmitterMissingIsAFailureAHandOverToTheUpdaterIsNot) {
         testsupport::ServidorHttp bucket;
         bucket.Servir(testsupport::kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
         bucket.Servir(testsupport::kCaminhoVersoes, testsupport::ArquivoVersoes({{"versao=2.01", "minima=1", ""}}));
-        bucket.Servir("/integrador-atualizacoes/VELTRAX_IntegradorV2.01", "#!/bin/sh\n# the new version\n");
+        // A build that answers --versao with the offered version and passes
+        // the updater's start-up test.
+        const std::string novo =
+            testsupport::readFile(VELTRAX_PROGRAMA_TESTE_EXE) + "\nveltrax-teste versao=2.01 estado=ok\n";
+        bucket.Servir("/integrador-atualizacoes/VELTRAX_IntegradorV2.01", novo);
         const auto antes = VersoesControle(programa);
         IntegradorIniciado p(programa.pasta(), {"--sincronizar"}, Tela::Nenhuma, bucket.endereco());
         EXPECT_EQ(p.terminar(90000), app::kCodigoSincronizacaoFeita) << p.saida();
-        EXPECT_EQ(p.erro(), "Nova versão 2.01 baixada: o atualizador a instala e a próxima execução a usa.\n");
+        EXPECT_EQ(p.erro(), "Atualização 2.01 baixada; atualizador iniciado\n");
         EXPECT_EQ(VersoesControle(programa), antes);
         // The updater finishes its swap before the folder goes.
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (fs::exists(programa.pasta() / "VELTRAX_IntegradorV2.01") && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(fs::exists(programa.pasta() / "VELTRAX_IntegradorV2.01"));
-        EXPECT_EQ(testsupport::readFile(programa.pasta() / "VELTRAX_Integrador"), "#!/bin/sh\n# the new version\n");
+        EXPECT_EQ(testsupport::readFile(programa.pasta() / "VELTRAX_Integrador"), novo);
     }
 }
 

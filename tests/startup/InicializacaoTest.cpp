@@ -14,6 +14,7 @@
 #include "support/BancosTeste.h"
 #include "support/ProgramaTeste.h"
 #include "support/Relogio.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     // Runs FormCreate; returns the exit code when the program ended.
     std::optional<int> iniciar(app::TFPrincipal& p, std::vector<std::string> args) {
         try {
-            p.FormCreate(args);
+            inicio::FormCreate(p, args);
         } catch (const ProcessoEncerrado& e) {
             return e.codigo;
         }
@@ -88,7 +89,7 @@ TEST_F(Inicializacao, WorkingFoldersAreCreatedAndExistingContentKept) {
     // A document half-written by a process that was killed.
     testsupport::writeFile(veltrax / "fila.tmp-999999", "{\r\n  \"versao\":");
     auto p = novo();
-    p->CriarPastasTrabalho();
+    inicio::PrepararPastasTrabalho(*p);
     EXPECT_FALSE(std::filesystem::exists(veltrax / "fila.tmp-999999"));
     for (const char* pasta : {"logs", "json", "fila"}) EXPECT_TRUE(std::filesystem::is_directory(veltrax / pasta));
     EXPECT_EQ(readFile(veltrax / "fila" / "pendente.json"), "{}");
@@ -108,14 +109,14 @@ TEST_F(Inicializacao, FoldersMadeHereAreTheOwnersAloneAndExistingOnesKeepTheirMo
     using std::filesystem::perms;
     auto veltrax = programa.pasta() / "Veltrax";
     const mode_t umaskAntiga = ::umask(022);
-    novo()->CriarPastasTrabalho();
+    inicio::PrepararPastasTrabalho(*novo());
     for (const auto& pasta : {veltrax, veltrax / "logs", veltrax / "json", veltrax / "fila"})
         EXPECT_EQ(std::filesystem::status(pasta).permissions(), perms::owner_all) << pasta;
     // Folders that exist keep what their owner gave them.
     const perms dadas = perms::owner_all | perms::group_read | perms::group_exec;
     std::filesystem::remove_all(veltrax / "logs");
     for (const auto& pasta : {veltrax, veltrax / "json"}) std::filesystem::permissions(pasta, dadas);
-    novo()->CriarPastasTrabalho();
+    inicio::PrepararPastasTrabalho(*novo());
     ::umask(umaskAntiga);
     EXPECT_EQ(std::filesystem::status(veltrax).permissions(), dadas);
     EXPECT_EQ(std::filesystem::status(veltrax / "json").permissions(), dadas);
@@ -130,7 +131,7 @@ TEST_F(Inicializacao, PartialDocumentsOfRunningWritersStay) {
     const std::string vivo = std::to_string(::getpid()), pai = std::to_string(::getppid());
     testsupport::writeFile(veltrax / ("fila.tmp-" + vivo), "{");
     testsupport::writeFile(veltrax / "fila" / (".CLIENTES_1;2_3.json.tmp-" + pai), "{");
-    novo()->CriarPastasTrabalho();
+    inicio::PrepararPastasTrabalho(*novo());
     EXPECT_TRUE(std::filesystem::exists(veltrax / ("fila.tmp-" + vivo)));
     EXPECT_TRUE(std::filesystem::exists(veltrax / "fila" / (".CLIENTES_1;2_3.json.tmp-" + pai)));
 }

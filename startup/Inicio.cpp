@@ -1,10 +1,11 @@
-#include "app/Inicio.h"
+#include "startup/Inicio.h"
 
 #include <exception>
 #include <string>
 
 #include "app/FalhaInicio.h"
 #include "errorreport/TratadorErros.h"
+#include "startup/SequenciaInicio.h"
 
 namespace app {
 
@@ -15,7 +16,7 @@ std::string TextoFalhaInicio(const std::string& mensagem, const std::string& cam
 
 bool IniciarComRelatorio(TFPrincipal& principal, const std::vector<std::string>& argumentos) {
     try {
-        principal.FormCreate(argumentos);
+        inicio::FormCreate(principal, argumentos);
         return true;
     } catch (...) {
         const std::exception_ptr erro = std::current_exception();

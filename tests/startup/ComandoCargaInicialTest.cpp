@@ -1,6 +1,6 @@
 // The initial load from the command line: the echo of the status line, and
 // the real executable started without a display.
-#include "initialload/ComandoCargaInicial.h"
+#include "startup/ComandoCargaInicial.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/Dialogos.h"
-#include "app/Inicio.h"
-#include "app/LinhaComando.h"
-#include "app/SaidaSincronizar.h"
+#include "startup/Inicio.h"
+#include "startup/LinhaComando.h"
+#include "startup/SaidaSincronizar.h"
 #include "app/TFPrincipal.h"
 #include "errorreport/AplicacaoProtegida.h"
 #include "errorreport/TratadorErros.h"
-#include "initialload/ComandoCargaInicial.h"
+#include "startup/ComandoCargaInicial.h"
 #include "platform/Processo.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
@@ -23,6 +23,7 @@
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/DialogosJanela.h"
 #include "window/JanelaPrincipal.h"
+#include "startup/SequenciaInicio.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ constexpr const char* kLogSemTela =
     relatorioerro::AplicacaoProtegida<QCoreApplication> aplicacao(argc, argv);
     QCoreApplication::setApplicationName(kTitulo);
     app::DialogosConsole saida(stdout);
-    app::TFPrincipal principal(app::AmbienteDoProcesso(saida));
+    app::TFPrincipal principal(inicio::AmbienteDoProcesso(saida));
     platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
     cargainicial::ComandoCargaInicial(principal, argumentos);
 }
@@ -57,7 +58,7 @@ constexpr const char* kLogSemTela =
     relatorioerro::AplicacaoProtegida<QCoreApplication> aplicacao(argc, argv);
     QCoreApplication::setApplicationName(kTitulo);
     app::DialogosConsole console;
-    app::TFPrincipal principal(app::AmbienteDoProcesso(console));
+    app::TFPrincipal principal(inicio::AmbienteDoProcesso(console));
     app::PrepararSaidaSincronizar(principal);
     platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
     // The run ends the process inside start-up; reaching the next line means it was not made.
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
 
     app::DialogosConsole console;
     janela::DialogosJanela caixas;
-    app::TFPrincipal principal(app::AmbienteDoProcesso(comTela ? static_cast<app::Dialogos&>(caixas) : console));
+    app::TFPrincipal principal(inicio::AmbienteDoProcesso(comTela ? static_cast<app::Dialogos&>(caixas) : console));
     // Heard from here on, also during the automatic run inside start-up.
     platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
     std::unique_ptr<janela::JanelaPrincipal> janela;

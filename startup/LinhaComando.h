@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Uso.h"
+
 namespace app {
 
 enum class Comando {
@@ -19,13 +21,5 @@ enum class Comando {
 // Only the first argument counts, as for "TALU"; the rest are ignored
 // (except by the status report, which reads its own).
 Comando AnalisarLinhaComando(const std::vector<std::string>& argumentos);
-
-// The text of "--help", lines ending in '\n'.
-extern const char* const kTextoAjuda;
-
-// Exit code of a command line the program does not understand.
-inline constexpr int kCodigoArgumentoDesconhecido = 2;
-// Says on standard error which argument is not understood, then the help.
-void MostrarArgumentoDesconhecido(const std::string& argumento);
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // What the first command-line argument asks of the program.
-#include "app/LinhaComando.h"
+#include "startup/LinhaComando.h"
 
 #include <gtest/gtest.h>
 

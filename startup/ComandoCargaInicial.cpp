@@ -1,10 +1,10 @@
-#include "initialload/ComandoCargaInicial.h"
+#include "startup/ComandoCargaInicial.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "app/ErroPadrao.h"
-#include "app/Inicio.h"
+#include "startup/Inicio.h"
 #include "app/TFPrincipal.h"
 #include "errorreport/TratadorErros.h"
 #include "initialload/CargaInicial.h"
