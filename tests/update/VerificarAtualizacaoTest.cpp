@@ -13,6 +13,7 @@
 #include "update/BaixarPrograma.h"
 #include "update/DownloadsTeste.h"
 #include "update/VersaoDescartada.h"
+#include "platform/ExecutarPrograma.h"
 #include "startup/SequenciaInicio.h"
 
 namespace {
@@ -340,6 +341,44 @@ TEST_F(VerificarAtualizacao, TheFirstStartAfterAnUpdateSaysWhichVersionRuns) {
     EXPECT_EQ(log(), std::string(kCarimbo) + "Atualizado para 2.00\r\n");
     preparado(true);
     EXPECT_EQ(log(), std::string(kCarimbo) + "Atualizado para 2.00\r\n");
+}
+
+// A start made while the updater still runs its start-up test of the new
+// program (the host starts one every 15 minutes) must not take away the old
+// program, the updater's way back: both wait for a start after it ended.
+TEST_F(VerificarAtualizacao, AStartWhileTheUpdaterRunsLeavesItAndTheOldProgramAlone) {
+    fs::copy_file("/bin/sleep", arquivo("VELTRAX_Atualizador"));
+    writeFile(arquivo("VELTRAX_Integrador.old"), "programa antigo");
+    const auto atualizador = platform::iniciarPrograma(arquivo("VELTRAX_Atualizador").string(), {"60"}, "");
+    ASSERT_TRUE(atualizador);
+    preparado(true);
+    EXPECT_TRUE(fs::exists(arquivo("VELTRAX_Atualizador")));
+    EXPECT_EQ(readFile(arquivo("VELTRAX_Integrador.old")), "programa antigo");
+    EXPECT_EQ(log(), "");
+
+    platform::encerrarPrograma(*atualizador, true);
+    platform::aguardarFimPrograma(*atualizador, nullptr);
+    preparado(true);
+    EXPECT_FALSE(fs::exists(arquivo("VELTRAX_Atualizador")));
+    EXPECT_FALSE(fs::exists(arquivo("VELTRAX_Integrador.old")));
+    EXPECT_EQ(log(), std::string(kCarimbo) + "Atualizado para 2.00\r\n");
+}
+
+TEST(AtualizadorEmExecucao, OnlyAProcessRunningThatVeryFileCounts) {
+    const std::string atualizador = "/srv/talu/VELTRAX_Atualizador";
+    struct Caso {
+        const char* descricao;
+        std::vector<platform::ProcessoEmExecucao> processos;
+        bool emExecucao;
+    } casos[] = {
+        {"no process", {}, false},
+        {"the updater among others", {{10, "/usr/bin/bash"}, {11, atualizador}}, true},
+        {"another installation's updater", {{12, "/srv/outra/VELTRAX_Atualizador"}}, false},
+        {"the integrator itself", {{13, "/srv/talu/VELTRAX_Integrador"}}, false},
+        {"an updater whose file was replaced", {{14, atualizador + " (deleted)"}}, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(atualizacao::AtualizadorEmExecucao(atualizador, c.processos), c.emExecucao) << c.descricao;
 }
 
 
