@@ -7,13 +7,17 @@
 // per entry; no JSON. A second floor without the files shows what durable
 // documents cost. Alternating rounds on fresh copies of the same databases;
 // medians reported. The documents' sizes come from one warm-up run of the
-// integrator.
+// integrator. With --servidor, every program reaches the copies through that
+// Firebird server (e.g. localhost) instead of the embedded engine. Also
+// measured: one synchronous 8 KiB write on the disk of the copies, the
+// least a commit with forced writes costs.
 //
-//   bench_sincronizacao [--tamanho N] [--rodadas R]
+//   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,8 +184,9 @@ Tamanhos lerTamanhos(const fs::path& arquivo) {
     return t;
 }
 
-int executarPiso(const fs::path& pasta, const fs::path& arquivoTamanhos, const fs::path& pastaFila) {
-    auto b = hostdb::NomesBancosHost(pasta, "");
+int executarPiso(const fs::path& pasta, const std::string& servidor, const fs::path& arquivoTamanhos,
+                 const fs::path& pastaFila) {
+    auto b = hostdb::NomesBancosHost(pasta, servidor);
     const Tamanhos tamanhos = lerTamanhos(arquivoTamanhos);
     fs::create_directories(pastaFila);
     db::Connection dados, anexos;
@@ -216,6 +221,24 @@ Medida medir(const std::vector<std::string>& args, const fs::path& dir) {
     rusage uso{};
     wait4(pid, &status, 0, &uso);
     return {std::chrono::duration<double>(Relogio::now() - inicio).count(), uso.ru_maxrss};
+}
+
+// Median time of a synchronous 8 KiB write (pwrite then fdatasync) in `pasta`, in ms.
+double escritaSincrona(const fs::path& pasta) {
+    const fs::path arquivo = pasta / "escrita-sincrona.bin";
+    const int fd = open(arquivo.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    const std::string bloco(8192, 'x');
+    std::vector<double> tempos;
+    for (int i = 0; i < 200; ++i) {
+        auto inicio = Relogio::now();
+        if (pwrite(fd, bloco.data(), bloco.size(), static_cast<off_t>(i % 16) * 8192) < 0 || fdatasync(fd) != 0) break;
+        tempos.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count());
+    }
+    close(fd);
+    fs::remove(arquivo);
+    std::sort(tempos.begin(), tempos.end());
+    return tempos.empty() ? 0 : tempos[tempos.size() / 2];
 }
 
 double mediana(std::vector<double> v) {
@@ -255,12 +278,21 @@ std::string BucketSemAtualizacao() {
     return "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
 }
 
+// A fresh copy of the model's databases in pasta/banco, which a server
+// running as its own user can reach.
+hostdb::BancosHost copiarModelo(const fs::path& modelo, const fs::path& pasta, const std::string& servidor) {
+    fs::create_directories(pasta / "banco");
+    for (const fs::path& p : {pasta, pasta / "banco"})
+        fs::permissions(p, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    return hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", servidor);
+}
+
 // A program folder for the integrator over a fresh copy of the model's
 // databases, with a transmitter that runs `transmissor` in Veltrax/.
 fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const fs::path& integrador,
-                            const std::string& transmissor) {
+                            const std::string& transmissor, const std::string& servidor) {
     fs::remove_all(pasta);
-    auto copia = hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
+    auto copia = copiarModelo(modelo, pasta, servidor);
     fs::path prog = pasta / "programa";
     hostdb::PrepararPastaPrograma(prog, integrador, copia.nomeDados);
     fs::create_directories(prog / "Veltrax");
@@ -272,18 +304,21 @@ fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4], argv[5]);
     long long tamanho = 10000;
     int rodadas = 3;
+    std::string servidor;
     for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
         const bool ajuda = o == "--help" || o == "-h";
-        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas")) {
-            std::fprintf(ajuda ? stdout : stderr, "usage: bench_sincronizacao [--tamanho N] [--rodadas R]\n");
+        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor")) {
+            std::fprintf(ajuda ? stdout : stderr,
+                         "usage: bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST]\n");
             return ajuda ? 0 : 2;
         }
         if (o == "--tamanho") tamanho = std::atoll(argv[i + 1]);
-        else rodadas = std::atoi(argv[i + 1]);
+        else if (o == "--rodadas") rodadas = std::max(1, std::atoi(argv[i + 1]));
+        else servidor = argv[i + 1];
     }
     const fs::path base = fs::temp_directory_path() / ("veltrax-bench-sinc-" + std::to_string(tamanho));
     const fs::path modelo = base / "modelo";
@@ -303,13 +338,13 @@ int main(int argc, char** argv) {
     const fs::path tamanhos = base / "tamanhos.txt";
     if (!fs::exists(tamanhos)) {
         std::printf("warm-up run of the integrator for the documents' sizes ...\n");
-        fs::path prog = prepararIntegrador(modelo, base / "aquecimento", integrador,
-                                           "mkdir -p entregues && mv fila/*.json entregues/ 2>/dev/null; exit 0");
+        fs::path prog = prepararIntegrador(modelo, base / ("aquecimento-" + std::to_string(getpid())), integrador,
+                                           "mkdir -p entregues && mv fila/*.json entregues/ 2>/dev/null; exit 0", "");
         medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
         std::ofstream out(tamanhos);
         for (const auto& e : fs::directory_iterator(prog / "Veltrax" / "entregues"))
             out << e.path().filename().string() << " " << fs::file_size(e.path()) << "\n";
-        fs::remove_all(base / "aquecimento");
+        fs::remove_all(prog.parent_path());
     }
     // Side 0: the floor without files (the database work alone); side 1: the
     // floor; side 2: the integrator.
@@ -320,17 +355,18 @@ int main(int argc, char** argv) {
     long pico[3] = {0, 0, 0};
     for (int r = 0; r < rodadas; ++r) {
         for (int lado = 0; lado < 3; ++lado) {
-            fs::path pasta = base / "rodada";
+            // Private to this process: several benchmarks may run at once.
+            fs::path pasta = base / ("rodada-" + std::to_string(getpid()));
             Medida m;
             if (lado < 2) {
                 fs::remove_all(pasta);
-                hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
-                m = medir({self, "--piso", (pasta / "banco").string(), (lado == 0 ? semDocumentos : tamanhos).string(),
-                           (pasta / "fila").string()},
+                copiarModelo(modelo, pasta, servidor);
+                m = medir({self, "--piso", (pasta / "banco").string(), servidor,
+                           (lado == 0 ? semDocumentos : tamanhos).string(), (pasta / "fila").string()},
                           pasta);
             } else {
                 // A transmitter that deletes what it is given.
-                fs::path prog = prepararIntegrador(modelo, pasta, integrador, "rm -f fila/*.json");
+                fs::path prog = prepararIntegrador(modelo, pasta, integrador, "rm -f fila/*.json", servidor);
                 m = medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
             }
             tempos[lado].push_back(m.segundos);
@@ -341,7 +377,10 @@ int main(int argc, char** argv) {
     }
     const long long entradas = tamanho + std::max(2LL, tamanho / 10);
     double semArquivos = mediana(tempos[0]), p = mediana(tempos[1]), i = mediana(tempos[2]);
-    std::printf("engine: embedded; entries: %lld data + %lld attachments\n", tamanho, std::max(2LL, tamanho / 10));
+    fs::remove_all(base / ("rodada-" + std::to_string(getpid())));
+    std::printf("engine: %s; entries: %lld data + %lld attachments\n",
+                servidor.empty() ? "embedded" : ("server " + servidor).c_str(), tamanho, std::max(2LL, tamanho / 10));
+    std::printf("one synchronous 8 KiB write on this disk: %.3f ms (median of 200)\n", escritaSincrona(base));
     std::printf("median floor without files %.2f s, floor %.2f s (durable documents: %.3f ms per entry)\n", semArquivos,
                 p, (p - semArquivos) * 1000.0 / entradas);
     std::printf("median integrator %.2f s (%.0f entries/s), ratio to the floor %.2f\n", i, entradas / i, i / p);
