@@ -12,7 +12,10 @@
 // measured: one synchronous 8 KiB write on the disk of the copies, the
 // least a commit with forced writes costs.
 //
-//   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST]
+// With --perfilador, the integrator's runs are started through that command
+// (e.g. "valgrind --tool=callgrind"); their times are then the profiler's.
+//
+//   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] [--perfilador CMD]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +245,15 @@ double escritaSincrona(const fs::path& pasta) {
     return tempos.empty() ? 0 : tempos[tempos.size() / 2];
 }
 
+// The path of a program named without one, looked up in PATH.
+std::string caminhoPrograma(const std::string& nome) {
+    if (nome.find('/') != std::string::npos) return nome;
+    std::istringstream caminho(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string pasta; std::getline(caminho, pasta, ':');)
+        if (access((fs::path(pasta) / nome).c_str(), X_OK) == 0) return (fs::path(pasta) / nome).string();
+    return nome;
+}
+
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -305,20 +318,27 @@ fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4], argv[5]);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a file
     long long tamanho = 10000;
     int rodadas = 3;
     std::string servidor;
+    std::vector<std::string> perfilador;
     for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
         const bool ajuda = o == "--help" || o == "-h";
-        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor")) {
+        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor" && o != "--perfilador")) {
             std::fprintf(ajuda ? stdout : stderr,
-                         "usage: bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST]\n");
+                         "usage: bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] "
+                         "[--perfilador CMD]\n");
             return ajuda ? 0 : 2;
         }
         if (o == "--tamanho") tamanho = std::atoll(argv[i + 1]);
         else if (o == "--rodadas") rodadas = std::max(1, std::atoi(argv[i + 1]));
-        else servidor = argv[i + 1];
+        else if (o == "--servidor") servidor = argv[i + 1];
+        else {
+            std::istringstream palavras(argv[i + 1]);
+            for (std::string p; palavras >> p;) perfilador.push_back(p);
+        }
     }
     const fs::path base = fs::temp_directory_path() / ("veltrax-bench-sinc-" + std::to_string(tamanho));
     const fs::path modelo = base / "modelo";
@@ -367,7 +387,11 @@ int main(int argc, char** argv) {
             } else {
                 // A transmitter that deletes what it is given.
                 fs::path prog = prepararIntegrador(modelo, pasta, integrador, "rm -f fila/*.json", servidor);
-                m = medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
+                std::vector<std::string> comando = perfilador;
+                if (!comando.empty()) comando.front() = caminhoPrograma(comando.front());
+                comando.push_back((prog / "VELTRAX_Integrador").string());
+                comando.push_back("TALU");
+                m = medir(comando, prog);
             }
             tempos[lado].push_back(m.segundos);
             pico[lado] = std::max(pico[lado], m.picoKb);
