@@ -12,10 +12,12 @@
 // measured: one synchronous 8 KiB write on the disk of the copies, the
 // least a commit with forced writes costs.
 //
-// With --perfilador, the integrator's runs are started through that command
+// --integrador runs another build of the integrator (e.g. an earlier one)
+// in place of the one built beside this benchmark. With --perfilador, the integrator's runs are started through that command
 // (e.g. "valgrind --tool=callgrind"); their times are then the profiler's.
 //
-//   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] [--perfilador CMD]
+//   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] [--integrador PATH]
+//                       [--perfilador CMD]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -207,6 +209,7 @@ int executarPiso(const fs::path& pasta, const std::string& servidor, const fs::p
 struct Medida {
     double segundos;
     long picoKb;
+    double cpu;  // user + system seconds of the program (and its children)
 };
 
 // Runs a program to its end; wall time and its peak resident memory.
@@ -224,7 +227,9 @@ Medida medir(const std::vector<std::string>& args, const fs::path& dir) {
     int status = 0;
     rusage uso{};
     wait4(pid, &status, 0, &uso);
-    return {std::chrono::duration<double>(Relogio::now() - inicio).count(), uso.ru_maxrss};
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {std::chrono::duration<double>(Relogio::now() - inicio).count(), uso.ru_maxrss,
+            s(uso.ru_utime) + s(uso.ru_stime)};
 }
 
 // Median time of a synchronous 8 KiB write (pwrite then fdatasync) in `pasta`, in ms.
@@ -323,18 +328,21 @@ int main(int argc, char** argv) {
     int rodadas = 3;
     std::string servidor;
     std::vector<std::string> perfilador;
+    fs::path outroIntegrador;
     for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
         const bool ajuda = o == "--help" || o == "-h";
-        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor" && o != "--perfilador")) {
+        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor" && o != "--perfilador" &&
+                                           o != "--integrador")) {
             std::fprintf(ajuda ? stdout : stderr,
                          "usage: bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] "
-                         "[--perfilador CMD]\n");
+                         "[--integrador PATH] [--perfilador CMD]\n");
             return ajuda ? 0 : 2;
         }
         if (o == "--tamanho") tamanho = std::atoll(argv[i + 1]);
         else if (o == "--rodadas") rodadas = std::max(1, std::atoi(argv[i + 1]));
         else if (o == "--servidor") servidor = argv[i + 1];
+        else if (o == "--integrador") outroIntegrador = fs::absolute(argv[i + 1]);
         else {
             std::istringstream palavras(argv[i + 1]);
             for (std::string p; palavras >> p;) perfilador.push_back(p);
@@ -354,7 +362,9 @@ int main(int argc, char** argv) {
     }
     setenv("VELTRAX_ATUALIZACAO_URL", BucketSemAtualizacao().c_str(), 1);
     const std::string self = fs::canonical("/proc/self/exe").string();
-    const fs::path integrador = fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador";
+    const fs::path integrador = outroIntegrador.empty()
+                                    ? fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador"
+                                    : outroIntegrador;
     const fs::path tamanhos = base / "tamanhos.txt";
     if (!fs::exists(tamanhos)) {
         std::printf("warm-up run of the integrator for the documents' sizes ...\n");
@@ -371,7 +381,7 @@ int main(int argc, char** argv) {
     const fs::path semDocumentos = base / "sem-documentos.txt";
     std::ofstream{semDocumentos};
     const char* nomes[] = {"floor, no files", "floor", "integrator"};
-    std::vector<double> tempos[3];
+    std::vector<double> tempos[3], cpu[3];
     long pico[3] = {0, 0, 0};
     for (int r = 0; r < rodadas; ++r) {
         for (int lado = 0; lado < 3; ++lado) {
@@ -394,9 +404,10 @@ int main(int argc, char** argv) {
                 m = medir(comando, prog);
             }
             tempos[lado].push_back(m.segundos);
+            cpu[lado].push_back(m.cpu);
             pico[lado] = std::max(pico[lado], m.picoKb);
-            std::printf("round %d %-17s %.2f s, peak %.1f MB\n", r + 1, (std::string(nomes[lado]) + ":").c_str(),
-                        m.segundos, m.picoKb / 1024.0);
+            std::printf("round %d %-17s %.2f s, processor %.2f s, peak %.1f MB\n", r + 1,
+                        (std::string(nomes[lado]) + ":").c_str(), m.segundos, m.cpu, m.picoKb / 1024.0);
         }
     }
     const long long entradas = tamanho + std::max(2LL, tamanho / 10);
@@ -408,6 +419,9 @@ int main(int argc, char** argv) {
     std::printf("median floor without files %.2f s, floor %.2f s (durable documents: %.3f ms per entry)\n", semArquivos,
                 p, (p - semArquivos) * 1000.0 / entradas);
     std::printf("median integrator %.2f s (%.0f entries/s), ratio to the floor %.2f\n", i, entradas / i, i / p);
+    std::printf("processor time per entry (median): floor without files %.3f ms, floor %.3f ms, integrator %.3f ms\n",
+                mediana(cpu[0]) * 1000.0 / entradas, mediana(cpu[1]) * 1000.0 / entradas,
+                mediana(cpu[2]) * 1000.0 / entradas);
     std::printf("peak memory: floor %.1f MB, integrator %.1f MB\n", pico[1] / 1024.0, pico[2] / 1024.0);
     return 0;
 }
