@@ -143,7 +143,7 @@ void gravarDocumento(const fs::path& pastaFila, const Tamanhos& tamanhos, const 
 
 // The floor over one queue.
 void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila, const char* filtro,
-          const fs::path& pastaFila, const Tamanhos& tamanhos, int& escritos) {
+          const fs::path& pastaFila, const Tamanhos& tamanhos, int& escritos, int& falhas) {
     db::Statement cursor(fila, std::string("SELECT CODIGO, TABELA, CHAVE, OPERACAO FROM VELTRAX_FILA WHERE ") + filtro +
                                    " ORDER BY CODIGO");
     cursor.open();
@@ -169,7 +169,9 @@ void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila
                         lista(cache, banco, t, {"CODFIL", "CODCLI"}, valores);
                 if (tabela == "PRODUTORES") lista(cache, banco, "COM_IND", {"CODFIL", "CODAGES", "CODPROS"}, valores);
                 if (tabela == "PERGUNTAS_PERFIL_ITEM") lista(cache, banco, "PERGUNTAS_PERFIL_ITEM_SEG", {"CODPERG"}, valores);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // Entries whose row is gone fail in the integrator too; say how many.
+                if (++falhas <= 3) std::fprintf(stderr, "floor: %s %s: %s\n", tabela.c_str(), chave.c_str(), e.what());
             }
         }
         gravarDocumento(pastaFila, tamanhos,
@@ -199,9 +201,10 @@ int executarPiso(const fs::path& pasta, const std::string& servidor, const fs::p
     dados.open(b.nomeDados, app::ParametrosConexaoHost());
     anexos.open(b.nomeAnexos, app::ParametrosConexaoHost());
     db::StatementCache cache;
-    int escritos = 0;
-    piso(cache, dados, dados, "ENVIADO = 'F'", pastaFila, tamanhos, escritos);
-    piso(cache, dados, anexos, "ENVIADO IN ('F','0','1','2','3','4','5')", pastaFila, tamanhos, escritos);
+    int escritos = 0, falhas = 0;
+    piso(cache, dados, dados, "ENVIADO = 'F'", pastaFila, tamanhos, escritos, falhas);
+    piso(cache, dados, anexos, "ENVIADO IN ('F','0','1','2','3','4','5')", pastaFila, tamanhos, escritos, falhas);
+    if (falhas > 0) std::fprintf(stderr, "floor: %d entries failed\n", falhas);
     cache.clear();
     return 0;
 }
@@ -227,6 +230,10 @@ Medida medir(const std::vector<std::string>& args, const fs::path& dir) {
     int status = 0;
     rusage uso{};
     wait4(pid, &status, 0, &uso);
+    // A program that failed half-way would look fast: say so.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("WARNING: %s ended abnormally (status %d): its time is not comparable\n", args.front().c_str(),
+                    status);
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return {std::chrono::duration<double>(Relogio::now() - inicio).count(), uso.ru_maxrss,
             s(uso.ru_utime) + s(uso.ru_stime)};

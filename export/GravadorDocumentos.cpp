@@ -21,6 +21,9 @@ GravadorDocumentos::~GravadorDocumentos() {
 }
 
 void GravadorDocumentos::Iniciar(DocumentoPronto documento) {
+    // Started before the document is handed over: a thread that cannot start
+    // leaves nothing to wait for.
+    if (!thread_.joinable()) thread_ = std::thread([this] { executar(); });
     {
         std::lock_guard trava(mutex_);
         if (emMaos_) throw std::logic_error("GravadorDocumentos: previous document not waited for");
@@ -28,7 +31,6 @@ void GravadorDocumentos::Iniciar(DocumentoPronto documento) {
         emMaos_ = gravando_ = true;
         erro_ = nullptr;
     }
-    if (!thread_.joinable()) thread_ = std::thread([this] { executar(); });
     mudou_.notify_all();
 }
 
