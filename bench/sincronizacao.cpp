@@ -13,11 +13,12 @@
 // least a commit with forced writes costs.
 //
 // --integrador runs another build of the integrator (e.g. an earlier one)
-// in place of the one built beside this benchmark. With --perfilador, the integrator's runs are started through that command
+// in place of the one built beside this benchmark; --comparar runs another
+// build as a fourth side of every round. With --perfilador, the integrator's runs are started through that command
 // (e.g. "valgrind --tool=callgrind"); their times are then the profiler's.
 //
 //   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] [--integrador PATH]
-//                       [--perfilador CMD]
+//                       [--comparar PATH] [--perfilador CMD]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -335,21 +336,22 @@ int main(int argc, char** argv) {
     int rodadas = 3;
     std::string servidor;
     std::vector<std::string> perfilador;
-    fs::path outroIntegrador;
+    fs::path outroIntegrador, comparado;
     for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
         const bool ajuda = o == "--help" || o == "-h";
         if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor" && o != "--perfilador" &&
-                                           o != "--integrador")) {
+                                           o != "--integrador" && o != "--comparar")) {
             std::fprintf(ajuda ? stdout : stderr,
                          "usage: bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] "
-                         "[--integrador PATH] [--perfilador CMD]\n");
+                         "[--integrador PATH] [--comparar PATH] [--perfilador CMD]\n");
             return ajuda ? 0 : 2;
         }
         if (o == "--tamanho") tamanho = std::atoll(argv[i + 1]);
         else if (o == "--rodadas") rodadas = std::max(1, std::atoi(argv[i + 1]));
         else if (o == "--servidor") servidor = argv[i + 1];
         else if (o == "--integrador") outroIntegrador = fs::absolute(argv[i + 1]);
+        else if (o == "--comparar") comparado = fs::absolute(argv[i + 1]);
         else {
             std::istringstream palavras(argv[i + 1]);
             for (std::string p; palavras >> p;) perfilador.push_back(p);
@@ -384,14 +386,15 @@ int main(int argc, char** argv) {
         fs::remove_all(prog.parent_path());
     }
     // Side 0: the floor without files (the database work alone); side 1: the
-    // floor; side 2: the integrator.
+    // floor; side 2: the integrator; side 3 (with --comparar): another build.
     const fs::path semDocumentos = base / "sem-documentos.txt";
     std::ofstream{semDocumentos};
-    const char* nomes[] = {"floor, no files", "floor", "integrator"};
-    std::vector<double> tempos[3], cpu[3];
-    long pico[3] = {0, 0, 0};
+    const char* nomes[] = {"floor, no files", "floor", "integrator", "other build"};
+    const int lados = comparado.empty() ? 3 : 4;
+    std::vector<double> tempos[4], cpu[4];
+    long pico[4] = {0, 0, 0, 0};
     for (int r = 0; r < rodadas; ++r) {
-        for (int lado = 0; lado < 3; ++lado) {
+        for (int lado = 0; lado < lados; ++lado) {
             // Private to this process: several benchmarks may run at once.
             fs::path pasta = base / ("rodada-" + std::to_string(getpid()));
             Medida m;
@@ -403,7 +406,8 @@ int main(int argc, char** argv) {
                           pasta);
             } else {
                 // A transmitter that deletes what it is given.
-                fs::path prog = prepararIntegrador(modelo, pasta, integrador, "rm -f fila/*.json", servidor);
+                fs::path prog = prepararIntegrador(modelo, pasta, lado == 2 ? integrador : comparado,
+                                                   "rm -f fila/*.json", servidor);
                 std::vector<std::string> comando = perfilador;
                 if (!comando.empty()) comando.front() = caminhoPrograma(comando.front());
                 comando.push_back((prog / "VELTRAX_Integrador").string());
@@ -430,5 +434,9 @@ int main(int argc, char** argv) {
                 mediana(cpu[0]) * 1000.0 / entradas, mediana(cpu[1]) * 1000.0 / entradas,
                 mediana(cpu[2]) * 1000.0 / entradas);
     std::printf("peak memory: floor %.1f MB, integrator %.1f MB\n", pico[1] / 1024.0, pico[2] / 1024.0);
+    if (lados == 4)
+        std::printf("other build %s: median %.2f s, ratio to the floor %.2f, processor %.3f ms per entry, peak %.1f MB\n",
+                    comparado.c_str(), mediana(tempos[3]), mediana(tempos[3]) / p, mediana(cpu[3]) * 1000.0 / entradas,
+                    pico[3] / 1024.0);
     return 0;
 }
