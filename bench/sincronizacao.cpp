@@ -7,13 +7,23 @@
 // per entry; no JSON. A second floor without the files shows what durable
 // documents cost. Alternating rounds on fresh copies of the same databases;
 // medians reported. The documents' sizes come from one warm-up run of the
-// integrator.
+// integrator. With --servidor, every program reaches the copies through that
+// Firebird server (e.g. localhost) instead of the embedded engine. Also
+// measured: one synchronous 8 KiB write on the disk of the copies, the
+// least a commit with forced writes costs.
 //
-//   bench_sincronizacao [--tamanho N] [--rodadas R]
+// --integrador runs another build of the integrator (e.g. an earlier one)
+// in place of the one built beside this benchmark; --comparar runs another
+// build as a fourth side of every round. With --perfilador, the integrator's runs are started through that command
+// (e.g. "valgrind --tool=callgrind"); their times are then the profiler's.
+//
+//   bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] [--integrador PATH]
+//                       [--comparar PATH] [--perfilador CMD]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,7 +144,7 @@ void gravarDocumento(const fs::path& pastaFila, const Tamanhos& tamanhos, const 
 
 // The floor over one queue.
 void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila, const char* filtro,
-          const fs::path& pastaFila, const Tamanhos& tamanhos, int& escritos) {
+          const fs::path& pastaFila, const Tamanhos& tamanhos, int& escritos, int& falhas) {
     db::Statement cursor(fila, std::string("SELECT CODIGO, TABELA, CHAVE, OPERACAO FROM VELTRAX_FILA WHERE ") + filtro +
                                    " ORDER BY CODIGO");
     cursor.open();
@@ -159,7 +170,9 @@ void piso(db::StatementCache& cache, db::Connection& banco, db::Connection& fila
                         lista(cache, banco, t, {"CODFIL", "CODCLI"}, valores);
                 if (tabela == "PRODUTORES") lista(cache, banco, "COM_IND", {"CODFIL", "CODAGES", "CODPROS"}, valores);
                 if (tabela == "PERGUNTAS_PERFIL_ITEM") lista(cache, banco, "PERGUNTAS_PERFIL_ITEM_SEG", {"CODPERG"}, valores);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // Entries whose row is gone fail in the integrator too; say how many.
+                if (++falhas <= 3) std::fprintf(stderr, "floor: %s %s: %s\n", tabela.c_str(), chave.c_str(), e.what());
             }
         }
         gravarDocumento(pastaFila, tamanhos,
@@ -180,17 +193,19 @@ Tamanhos lerTamanhos(const fs::path& arquivo) {
     return t;
 }
 
-int executarPiso(const fs::path& pasta, const fs::path& arquivoTamanhos, const fs::path& pastaFila) {
-    auto b = hostdb::NomesBancosHost(pasta, "");
+int executarPiso(const fs::path& pasta, const std::string& servidor, const fs::path& arquivoTamanhos,
+                 const fs::path& pastaFila) {
+    auto b = hostdb::NomesBancosHost(pasta, servidor);
     const Tamanhos tamanhos = lerTamanhos(arquivoTamanhos);
     fs::create_directories(pastaFila);
     db::Connection dados, anexos;
     dados.open(b.nomeDados, app::ParametrosConexaoHost());
     anexos.open(b.nomeAnexos, app::ParametrosConexaoHost());
     db::StatementCache cache;
-    int escritos = 0;
-    piso(cache, dados, dados, "ENVIADO = 'F'", pastaFila, tamanhos, escritos);
-    piso(cache, dados, anexos, "ENVIADO IN ('F','0','1','2','3','4','5')", pastaFila, tamanhos, escritos);
+    int escritos = 0, falhas = 0;
+    piso(cache, dados, dados, "ENVIADO = 'F'", pastaFila, tamanhos, escritos, falhas);
+    piso(cache, dados, anexos, "ENVIADO IN ('F','0','1','2','3','4','5')", pastaFila, tamanhos, escritos, falhas);
+    if (falhas > 0) std::fprintf(stderr, "floor: %d entries failed\n", falhas);
     cache.clear();
     return 0;
 }
@@ -198,6 +213,7 @@ int executarPiso(const fs::path& pasta, const fs::path& arquivoTamanhos, const f
 struct Medida {
     double segundos;
     long picoKb;
+    double cpu;  // user + system seconds of the program (and its children)
 };
 
 // Runs a program to its end; wall time and its peak resident memory.
@@ -215,7 +231,40 @@ Medida medir(const std::vector<std::string>& args, const fs::path& dir) {
     int status = 0;
     rusage uso{};
     wait4(pid, &status, 0, &uso);
-    return {std::chrono::duration<double>(Relogio::now() - inicio).count(), uso.ru_maxrss};
+    // A program that failed half-way would look fast: say so.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("WARNING: %s ended abnormally (status %d): its time is not comparable\n", args.front().c_str(),
+                    status);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {std::chrono::duration<double>(Relogio::now() - inicio).count(), uso.ru_maxrss,
+            s(uso.ru_utime) + s(uso.ru_stime)};
+}
+
+// Median time of a synchronous 8 KiB write (pwrite then fdatasync) in `pasta`, in ms.
+double escritaSincrona(const fs::path& pasta) {
+    const fs::path arquivo = pasta / "escrita-sincrona.bin";
+    const int fd = open(arquivo.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    const std::string bloco(8192, 'x');
+    std::vector<double> tempos;
+    for (int i = 0; i < 200; ++i) {
+        auto inicio = Relogio::now();
+        if (pwrite(fd, bloco.data(), bloco.size(), static_cast<off_t>(i % 16) * 8192) < 0 || fdatasync(fd) != 0) break;
+        tempos.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count());
+    }
+    close(fd);
+    fs::remove(arquivo);
+    std::sort(tempos.begin(), tempos.end());
+    return tempos.empty() ? 0 : tempos[tempos.size() / 2];
+}
+
+// The path of a program named without one, looked up in PATH.
+std::string caminhoPrograma(const std::string& nome) {
+    if (nome.find('/') != std::string::npos) return nome;
+    std::istringstream caminho(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string pasta; std::getline(caminho, pasta, ':');)
+        if (access((fs::path(pasta) / nome).c_str(), X_OK) == 0) return (fs::path(pasta) / nome).string();
+    return nome;
 }
 
 double mediana(std::vector<double> v) {
@@ -255,12 +304,21 @@ std::string BucketSemAtualizacao() {
     return "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
 }
 
+// A fresh copy of the model's databases in pasta/banco, which a server
+// running as its own user can reach.
+hostdb::BancosHost copiarModelo(const fs::path& modelo, const fs::path& pasta, const std::string& servidor) {
+    fs::create_directories(pasta / "banco");
+    for (const fs::path& p : {pasta, pasta / "banco"})
+        fs::permissions(p, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    return hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", servidor);
+}
+
 // A program folder for the integrator over a fresh copy of the model's
 // databases, with a transmitter that runs `transmissor` in Veltrax/.
 fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const fs::path& integrador,
-                            const std::string& transmissor) {
+                            const std::string& transmissor, const std::string& servidor) {
     fs::remove_all(pasta);
-    auto copia = hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
+    auto copia = copiarModelo(modelo, pasta, servidor);
     fs::path prog = pasta / "programa";
     hostdb::PrepararPastaPrograma(prog, integrador, copia.nomeDados);
     fs::create_directories(prog / "Veltrax");
@@ -272,18 +330,32 @@ fs::path prepararIntegrador(const fs::path& modelo, const fs::path& pasta, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "--piso") return executarPiso(argv[2], argv[3], argv[4], argv[5]);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, also into a file
     long long tamanho = 10000;
     int rodadas = 3;
+    std::string servidor;
+    std::vector<std::string> perfilador;
+    fs::path outroIntegrador, comparado;
     for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
         const bool ajuda = o == "--help" || o == "-h";
-        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas")) {
-            std::fprintf(ajuda ? stdout : stderr, "usage: bench_sincronizacao [--tamanho N] [--rodadas R]\n");
+        if (ajuda || i + 1 >= argc || (o != "--tamanho" && o != "--rodadas" && o != "--servidor" && o != "--perfilador" &&
+                                           o != "--integrador" && o != "--comparar")) {
+            std::fprintf(ajuda ? stdout : stderr,
+                         "usage: bench_sincronizacao [--tamanho N] [--rodadas R] [--servidor HOST] "
+                         "[--integrador PATH] [--comparar PATH] [--perfilador CMD]\n");
             return ajuda ? 0 : 2;
         }
         if (o == "--tamanho") tamanho = std::atoll(argv[i + 1]);
-        else rodadas = std::atoi(argv[i + 1]);
+        else if (o == "--rodadas") rodadas = std::max(1, std::atoi(argv[i + 1]));
+        else if (o == "--servidor") servidor = argv[i + 1];
+        else if (o == "--integrador") outroIntegrador = fs::absolute(argv[i + 1]);
+        else if (o == "--comparar") comparado = fs::absolute(argv[i + 1]);
+        else {
+            std::istringstream palavras(argv[i + 1]);
+            for (std::string p; palavras >> p;) perfilador.push_back(p);
+        }
     }
     const fs::path base = fs::temp_directory_path() / ("veltrax-bench-sinc-" + std::to_string(tamanho));
     const fs::path modelo = base / "modelo";
@@ -299,52 +371,72 @@ int main(int argc, char** argv) {
     }
     setenv("VELTRAX_ATUALIZACAO_URL", BucketSemAtualizacao().c_str(), 1);
     const std::string self = fs::canonical("/proc/self/exe").string();
-    const fs::path integrador = fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador";
+    const fs::path integrador = outroIntegrador.empty()
+                                    ? fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador"
+                                    : outroIntegrador;
     const fs::path tamanhos = base / "tamanhos.txt";
     if (!fs::exists(tamanhos)) {
         std::printf("warm-up run of the integrator for the documents' sizes ...\n");
-        fs::path prog = prepararIntegrador(modelo, base / "aquecimento", integrador,
-                                           "mkdir -p entregues && mv fila/*.json entregues/ 2>/dev/null; exit 0");
+        fs::path prog = prepararIntegrador(modelo, base / ("aquecimento-" + std::to_string(getpid())), integrador,
+                                           "mkdir -p entregues && mv fila/*.json entregues/ 2>/dev/null; exit 0", "");
         medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
         std::ofstream out(tamanhos);
         for (const auto& e : fs::directory_iterator(prog / "Veltrax" / "entregues"))
             out << e.path().filename().string() << " " << fs::file_size(e.path()) << "\n";
-        fs::remove_all(base / "aquecimento");
+        fs::remove_all(prog.parent_path());
     }
     // Side 0: the floor without files (the database work alone); side 1: the
-    // floor; side 2: the integrator.
+    // floor; side 2: the integrator; side 3 (with --comparar): another build.
     const fs::path semDocumentos = base / "sem-documentos.txt";
     std::ofstream{semDocumentos};
-    const char* nomes[] = {"floor, no files", "floor", "integrator"};
-    std::vector<double> tempos[3];
-    long pico[3] = {0, 0, 0};
+    const char* nomes[] = {"floor, no files", "floor", "integrator", "other build"};
+    const int lados = comparado.empty() ? 3 : 4;
+    std::vector<double> tempos[4], cpu[4];
+    long pico[4] = {0, 0, 0, 0};
     for (int r = 0; r < rodadas; ++r) {
-        for (int lado = 0; lado < 3; ++lado) {
-            fs::path pasta = base / "rodada";
+        for (int lado = 0; lado < lados; ++lado) {
+            // Private to this process: several benchmarks may run at once.
+            fs::path pasta = base / ("rodada-" + std::to_string(getpid()));
             Medida m;
             if (lado < 2) {
                 fs::remove_all(pasta);
-                hostdb::CopiarBancosHost(hostdb::NomesBancosHost(modelo, ""), pasta / "banco", "");
-                m = medir({self, "--piso", (pasta / "banco").string(), (lado == 0 ? semDocumentos : tamanhos).string(),
-                           (pasta / "fila").string()},
+                copiarModelo(modelo, pasta, servidor);
+                m = medir({self, "--piso", (pasta / "banco").string(), servidor,
+                           (lado == 0 ? semDocumentos : tamanhos).string(), (pasta / "fila").string()},
                           pasta);
             } else {
                 // A transmitter that deletes what it is given.
-                fs::path prog = prepararIntegrador(modelo, pasta, integrador, "rm -f fila/*.json");
-                m = medir({(prog / "VELTRAX_Integrador").string(), "TALU"}, prog);
+                fs::path prog = prepararIntegrador(modelo, pasta, lado == 2 ? integrador : comparado,
+                                                   "rm -f fila/*.json", servidor);
+                std::vector<std::string> comando = perfilador;
+                if (!comando.empty()) comando.front() = caminhoPrograma(comando.front());
+                comando.push_back((prog / "VELTRAX_Integrador").string());
+                comando.push_back("TALU");
+                m = medir(comando, prog);
             }
             tempos[lado].push_back(m.segundos);
+            cpu[lado].push_back(m.cpu);
             pico[lado] = std::max(pico[lado], m.picoKb);
-            std::printf("round %d %-17s %.2f s, peak %.1f MB\n", r + 1, (std::string(nomes[lado]) + ":").c_str(),
-                        m.segundos, m.picoKb / 1024.0);
+            std::printf("round %d %-17s %.2f s, processor %.2f s, peak %.1f MB\n", r + 1,
+                        (std::string(nomes[lado]) + ":").c_str(), m.segundos, m.cpu, m.picoKb / 1024.0);
         }
     }
     const long long entradas = tamanho + std::max(2LL, tamanho / 10);
     double semArquivos = mediana(tempos[0]), p = mediana(tempos[1]), i = mediana(tempos[2]);
-    std::printf("engine: embedded; entries: %lld data + %lld attachments\n", tamanho, std::max(2LL, tamanho / 10));
+    fs::remove_all(base / ("rodada-" + std::to_string(getpid())));
+    std::printf("engine: %s; entries: %lld data + %lld attachments\n",
+                servidor.empty() ? "embedded" : ("server " + servidor).c_str(), tamanho, std::max(2LL, tamanho / 10));
+    std::printf("one synchronous 8 KiB write on this disk: %.3f ms (median of 200)\n", escritaSincrona(base));
     std::printf("median floor without files %.2f s, floor %.2f s (durable documents: %.3f ms per entry)\n", semArquivos,
                 p, (p - semArquivos) * 1000.0 / entradas);
     std::printf("median integrator %.2f s (%.0f entries/s), ratio to the floor %.2f\n", i, entradas / i, i / p);
+    std::printf("processor time per entry (median): floor without files %.3f ms, floor %.3f ms, integrator %.3f ms\n",
+                mediana(cpu[0]) * 1000.0 / entradas, mediana(cpu[1]) * 1000.0 / entradas,
+                mediana(cpu[2]) * 1000.0 / entradas);
     std::printf("peak memory: floor %.1f MB, integrator %.1f MB\n", pico[1] / 1024.0, pico[2] / 1024.0);
+    if (lados == 4)
+        std::printf("other build %s: median %.2f s, ratio to the floor %.2f, processor %.3f ms per entry, peak %.1f MB\n",
+                    comparado.c_str(), mediana(tempos[3]), mediana(tempos[3]) / p, mediana(cpu[3]) * 1000.0 / entradas,
+                    pico[3] / 1024.0);
     return 0;
 }

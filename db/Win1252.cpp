@@ -58,11 +58,15 @@ int win1252Byte(char32_t cp) {
 std::string decodeWin1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) out += c;
-        else if (b < 0xA0) appendUtf8(out, kHigh[b - 0x80]);
-        else appendUtf8(out, b);
+    // ASCII runs are copied whole: most text is plain ASCII.
+    for (size_t i = 0; i < bytes.size();) {
+        size_t fim = i;
+        while (fim < bytes.size() && static_cast<unsigned char>(bytes[fim]) < 0x80) ++fim;
+        out.append(bytes.data() + i, fim - i);
+        if (fim == bytes.size()) break;
+        auto b = static_cast<unsigned char>(bytes[fim]);
+        appendUtf8(out, b < 0xA0 ? kHigh[b - 0x80] : static_cast<char32_t>(b));
+        i = fim + 1;
     }
     return out;
 }

@@ -73,7 +73,11 @@ void secoes(JsonObjeto& doc, ContextoExportacao& ctx, const EntradaFila& e, cons
 
 }  // namespace
 
-std::string GerarJsonRegistro(ContextoExportacao& ctx, const EntradaFila& e, bool copiarParaJson) {
+bool EnviaAnexo(const ContextoExportacao& ctx, const EntradaFila& e) {
+    return ehAnexo(e) && !ctx.anexosS3 && ctx.enviarAnexo && e.operacao != "D";
+}
+
+std::optional<DocumentoPronto> MontarDocumentoRegistro(ContextoExportacao& ctx, const EntradaFila& e) {
     const ValoresChave valores = DividirChave(e.chave);
     JsonObjeto doc;
     envelope(doc, ctx, e);
@@ -84,20 +88,28 @@ std::string GerarJsonRegistro(ContextoExportacao& ctx, const EntradaFila& e, boo
         if (ehAnexo(e)) {
             bool temDocumento = anexo(doc, ctx, e, registro);
             registro.close();
-            if (!temDocumento) return {};
+            if (!temDocumento) return std::nullopt;
         } else {
             colunas(doc, e, registro);
             registro.close();
             secoes(doc, ctx, e, valores);
         }
     }
-    std::string conteudo = GerarTextoJson(doc);
-    conteudo += "\r\n";
-    const std::string nome = NomeArquivoDocumento(e.tabela, e.chave, e.codigo);
-    if (copiarParaJson) GravarArquivoDocumento(ctx.pastaJson, nome, conteudo);
-    GravarArquivoDocumento(ctx.pastaFila, nome, conteudo);
+    DocumentoPronto pronto;
+    pronto.conteudo = GerarTextoJson(doc);
+    pronto.conteudo += "\r\n";
+    pronto.nome = NomeArquivoDocumento(e.tabela, e.chave, e.codigo);
+    return pronto;
+}
+
+std::string GerarJsonRegistro(ContextoExportacao& ctx, const EntradaFila& e, bool copiarParaJson) {
+    std::optional<DocumentoPronto> documento = MontarDocumentoRegistro(ctx, e);
+    if (!documento) return {};
+    std::string& conteudo = documento->conteudo;
+    if (copiarParaJson) GravarArquivoDocumento(ctx.pastaJson, documento->nome, conteudo);
+    GravarArquivoDocumento(ctx.pastaFila, documento->nome, conteudo);
     conteudo.resize(conteudo.size() - 2);  // the text without the file's line end
-    return conteudo;
+    return std::move(conteudo);
 }
 
 }  // namespace exportacao

@@ -1,9 +1,11 @@
 #pragma once
 // The record export: one queue entry becomes one JSON document file in the
 // queue folder.
+#include <optional>
 #include <string>
 
 #include "export/ContextoExportacao.h"
+#include "export/GravadorDocumentos.h"
 
 namespace exportacao {
 
@@ -18,5 +20,14 @@ inline constexpr const char* kProblemaUpload = "PROBLEMA NO UPLOAD DO ANEXO. Pos
 // attachment not uploaded). Throws std::runtime_error / db::DbError with the
 // failure's message; a file that cannot be written is a failure too.
 std::string GerarJsonRegistro(ContextoExportacao& ctx, const EntradaFila& entrada, bool copiarParaJson);
+
+// The first half of GerarJsonRegistro: the entry's document, built but not
+// written (its text ends with the file's CR LF), or nothing when no document
+// is produced. Throws as GerarJsonRegistro does.
+std::optional<DocumentoPronto> MontarDocumentoRegistro(ContextoExportacao& ctx, const EntradaFila& entrada);
+
+// Whether building the entry's document may upload its attachment (which
+// changes the attachment's row) rather than read a stored URL.
+bool EnviaAnexo(const ContextoExportacao& ctx, const EntradaFila& entrada);
 
 }  // namespace exportacao

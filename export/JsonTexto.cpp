@@ -88,9 +88,15 @@ private:
 
 void EscreverTextoJson(std::string& r, const std::string& utf8) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // Runs of characters written as they are go in whole.
+    auto simples = [](unsigned char b) { return b >= 32 && b != '"' && b != '/' && b != '\\'; };
     r += '"';
-    for (char c : utf8) {
-        auto b = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < utf8.size();) {
+        size_t fim = i;
+        while (fim < utf8.size() && simples(static_cast<unsigned char>(utf8[fim]))) ++fim;
+        r.append(utf8, i, fim - i);
+        if (fim == utf8.size()) break;
+        auto b = static_cast<unsigned char>(utf8[fim]);
         switch (b) {
             case 8: r += "\\b"; break;
             case 9: r += "\\t"; break;
@@ -101,14 +107,11 @@ void EscreverTextoJson(std::string& r, const std::string& utf8) {
             case '/': r += "\\/"; break;
             case '\\': r += "\\\\"; break;
             default:
-                if (b < 32) {
-                    r += "\\u00";
-                    r += kHex[b >> 4];
-                    r += kHex[b & 15];
-                } else {
-                    r += c;
-                }
+                r += "\\u00";
+                r += kHex[b >> 4];
+                r += kHex[b & 15];
         }
+        i = fim + 1;
     }
     r += '"';
 }

@@ -3,10 +3,12 @@
 #include <charconv>
 #include <ctime>
 #include <exception>
+#include <optional>
 
 #include "db/Statement.h"
 #include "export/ConsultaRegistro.h"
 #include "export/GerarJsonRegistro.h"
+#include "export/GravadorDocumentos.h"
 
 namespace exportacao {
 namespace {
@@ -47,25 +49,98 @@ void gravarEstado(ContextoFila& ctx, db::Connection& c, std::int32_t codigo, con
 struct Entrada {
     EntradaFila dados;
     std::string enviado;
+    bool marcar = false;  // its mark is written once its document is on disk
 };
 
 // A failed entry: its failure state when the failure is known, and one log line.
 void registrarFalha(ContextoFila& ctx, const FilaAlteracoes& fila, const Entrada& e, const std::string& erro) {
     std::string estado = EstadoAposFalha(erro, e.enviado);
     if (!estado.empty()) gravarEstado(ctx, *fila.conexao, e.dados.codigo, estado, std::monostate{});
-    ctx.gravarLog("Erro: " + erro + " Tabela: " + e.dados.tabela + " Chave: " + e.dados.chave);
+    const std::string linha = "Erro: " + erro + " Tabela: " + e.dados.tabela + " Chave: " + e.dados.chave;
+    // Only the log line itself can fail here; try once more, then go on.
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            ctx.gravarLog(linha);
+            return;
+        } catch (const std::exception&) {
+        }
+    }
 }
 
-void ProcessarRegistroFila(ContextoFila& ctx, const FilaAlteracoes& fila, const Entrada& e) {
-    bool marcar = false;
-    try {
-        std::string texto = GerarJsonRegistro(*ctx.exportacao, e.dados, ctx.salvarJson && ctx.salvarJson());
-        marcar = !texto.empty() && (!ctx.marcarProcessados || ctx.marcarProcessados());
-    } catch (const std::exception& ex) {
-        registrarFalha(ctx, fila, e, ex.what());
-    }
-    if (marcar) gravarEstado(ctx, *fila.conexao, e.dados.codigo, "T", agoraLocal());
+// The entry's outcome is final: one commit per entry.
+void confirmar(db::Connection& c) {
+    if (c.inTransaction()) c.commitRetaining();
 }
+
+// What building an entry's document gave: the document, a failure, or
+// neither (an attachment not uploaded).
+struct Montagem {
+    std::optional<DocumentoPronto> documento;
+    std::optional<std::string> erro;
+};
+
+Montagem montar(ContextoFila& ctx, Entrada& e) {
+    Montagem m;
+    try {
+        m.documento = MontarDocumentoRegistro(*ctx.exportacao, e.dados);
+        if (m.documento) {
+            m.documento->copiarParaJson = ctx.salvarJson && ctx.salvarJson();
+            e.marcar = !ctx.marcarProcessados || ctx.marcarProcessados();
+        }
+    } catch (const std::exception& ex) {
+        m.documento.reset();
+        m.erro = ex.what();
+    }
+    return m;
+}
+
+// The walk's pipeline: the entry whose document the writer has in hand. Its
+// mark is committed once the document is on disk, name included, and before
+// the next document is handed over, so at most one document is ever in the
+// folder without its committed mark.
+class Percurso {
+public:
+    Percurso(ContextoFila& ctx, const FilaAlteracoes& fila)
+        : ctx_(ctx), fila_(fila), gravador_(ctx.exportacao->pastaFila, ctx.exportacao->pastaJson) {}
+
+    // Finishes the entry in hand: its mark, or its failure when its document
+    // could not be written; then its commit.
+    void Concluir() {
+        if (!emMaos_) return;
+        const Entrada e = std::move(*emMaos_);
+        emMaos_.reset();
+        try {
+            gravador_.Aguardar();
+            if (e.marcar) gravarEstado(ctx_, *fila_.conexao, e.dados.codigo, "T", agoraLocal());
+        } catch (const std::exception& ex) {
+            registrarFalha(ctx_, fila_, e, ex.what());
+        }
+        confirmar(*fila_.conexao);
+    }
+
+    // Takes the next entry: builds its document while the one in hand is
+    // being written, then finishes the one in hand and hands this one over.
+    void Processar(Entrada e) {
+        // An upload is done with nothing in flight, as a walk one entry at a
+        // time does it.
+        if (EnviaAnexo(*ctx_.exportacao, e.dados)) Concluir();
+        Montagem m = montar(ctx_, e);
+        Concluir();
+        if (m.documento) {
+            gravador_.Iniciar(std::move(*m.documento));
+            emMaos_ = std::move(e);
+            return;
+        }
+        if (m.erro) registrarFalha(ctx_, fila_, e, *m.erro);
+        confirmar(*fila_.conexao);
+    }
+
+private:
+    ContextoFila& ctx_;
+    const FilaAlteracoes& fila_;
+    GravadorDocumentos gravador_;
+    std::optional<Entrada> emMaos_;
+};
 
 std::int32_t maiorCodigo(db::Connection& c) {
     db::Statement q(c, "SELECT MAX(CODIGO) FROM VELTRAX_FILA");
@@ -154,29 +229,25 @@ std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
     ctx.definirStatus("Enviando 0 de " + std::to_string(maximo));
     std::int32_t i = 0;
     bool temEntrada = true;
+    Percurso percurso(ctx, fila);
     while (temEntrada && !ctx.pararSolicitado->load()) {
         ++i;
         ctx.definirStatus("Gerando arquivo " + std::to_string(i) + " de " + std::to_string(maximo));
         Entrada e;
         e.dados = EntradaDaLinha(cursor, fila);
         e.enviado = cursor.field("ENVIADO").asText();
-        try {
-            ProcessarRegistroFila(ctx, fila, e);
-        } catch (const std::exception& ex) {
-            // Only the log line itself can fail there; try once more, then go on.
-            try {
-                registrarFalha(ctx, fila, e, ex.what());
-            } catch (const std::exception&) {
-            }
-        }
+        percurso.Processar(std::move(e));
         ctx.liberarObjetosTemporarios();
         ctx.definirPosicaoProgresso(std::min(i, maximo));
         temEntrada = cursor.fetch();
-        if (c.inTransaction()) c.commitRetaining();
-        if (i % kEntradasPorTransmissao == 0) ctx.enviarArquivosFila();
+        if (i % kEntradasPorTransmissao == 0) {
+            percurso.Concluir();
+            ctx.enviarArquivosFila();
+        }
     }
+    percurso.Concluir();
     cursor.close();
-    if (c.inTransaction()) c.commitRetaining();
+    confirmar(c);
     ctx.liberarObjetosTemporarios();
     return i;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Walking a change queue: every entry pending when the pass begins is
 // exported, and its outcome (sent, given up, next upload retry, or still
-// pending) is written to the entry and committed before the next one.
+// pending) is written to the entry and committed, one commit per entry in
+// CODIGO order. An entry's document is made durable on a thread of its own
+// while the walk reads and builds the next entry; the entry's mark is
+// committed once its document is on disk, name included, and before the
+// next document is written.
 #include <atomic>
 #include <cstdint>
 #include <functional>

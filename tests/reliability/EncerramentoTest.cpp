@@ -1,13 +1,20 @@
 // The integrator as a real process on a bad day: stopped by SIGTERM in the
-// middle of a run or while its transmitter hangs, started a second time
-// while the first writes, with its queue folder on another file system, and
-// the order in which a document and its entry's mark reach the disk.
+// middle of a run or while its transmitter hangs, killed at random instants
+// of its walk, started a second time while the first writes, with its queue
+// folder on another file system, and the order in which a document and its
+// entry's mark reach the disk.
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <random>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "db/Connection.h"
 #include "reliability/InstalacaoTeste.h"
@@ -189,22 +196,121 @@ TEST(Encerramento, AQueueFolderLinkedToAnotherFileSystemExportsAndMarksEveryEntr
     fs::remove_all(outra);
 }
 
+// The named documents in `pasta` that are not whole (cut short, or not
+// JSON at all).
+std::vector<std::string> DocumentosIncompletos(const fs::path& pasta) {
+    std::vector<std::string> r;
+    for (const auto& nome : confiabilidade::Arquivos(pasta)) {
+        if (nome.starts_with(".")) continue;  // a writer's temporary, never a document
+        const std::string texto = testsupport::readFile(pasta / nome);
+        QJsonParseError erro{};
+        QJsonDocument::fromJson(QByteArray(texto.data(), static_cast<qsizetype>(texto.size())), &erro);
+        if (!nome.ends_with(".json") || !texto.ends_with("}\r\n") || erro.error != QJsonParseError::NoError)
+            r.push_back(nome);
+    }
+    return r;
+}
+
+// A killed run leaves its start row last, which makes the next unattended
+// run stop at the overlap guard: the operator's "Sim", as it were.
+void EsquecerRunInterrompido(const InstalacaoTeste& inst) {
+    db::Connection d;
+    inst.abrirDados(d);
+    d.executeImmediate("DELETE FROM VELTRAX_SINCRONIZACAO");
+    d.commit();
+}
+
+TEST(Encerramento, KilledAtRandomInstantsOfItsWalkEveryMarkedEntryHasItsWholeDocument) {
+    InstalacaoTeste inst(3000, FbMode::Embedded);
+    const unsigned semente = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(semente));
+    std::mt19937 aleatorio(semente);
+    std::uniform_int_distribution<int> atraso(0, 1500);
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        SCOPED_TRACE("round " + std::to_string(rodada + 1));
+        EsquecerRunInterrompido(inst);
+        const size_t antes = Documentos(inst).size();
+        Integrador integrador(inst.pasta(), {"TALU"});
+        // Killed somewhere in its walk: once it has written a document.
+        confiabilidade::Esperar([&] { return Documentos(inst).size() > antes || !integrador.rodando(); }, 120s, 2ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(atraso(aleatorio)));
+        integrador.sinal(SIGKILL);
+        integrador.terminar(30000);
+        ASSERT_FALSE(integrador.rodando());
+
+        const EstadoFila fila = LerFila(inst);
+        const auto documentos = Documentos(inst);
+        int marcadas = 0;
+        for (const auto& [codigo, e] : fila) marcadas += e.enviado == "T";
+        RecordProperty("marcadasRodada" + std::to_string(rodada + 1), marcadas);
+        EXPECT_TRUE(MarcadasSemDocumento(fila, documentos).empty());
+        std::vector<std::string> outros, semMarca;
+        for (const auto& [codigo, e] : fila) {
+            if (e.enviado != "T" && e.enviado != "F") outros.push_back(e.arquivo(codigo) + " " + e.enviado);
+            if (e.enviado == "F" && documentos.count(e.arquivo(codigo))) semMarca.push_back(e.arquivo(codigo));
+        }
+        EXPECT_TRUE(outros.empty()) << outros.front();
+        // At most the entry in hand has its document without its mark.
+        EXPECT_LE(semMarca.size(), 1u);
+        EXPECT_EQ(DocumentosIncompletos(inst.pastaFila()), std::vector<std::string>{});
+        EXPECT_EQ(DocumentosIncompletos(inst.pastaEntregues()), std::vector<std::string>{});
+    }
+    EsquecerRunInterrompido(inst);
+    auto final = testsupport::ExecutarIntegrador(inst.pasta(), {"TALU"}, 300000);
+    EXPECT_EQ(final.codigoSaida, 0) << final.saida;
+    VerificarFilaCompleta(inst);
+    EXPECT_EQ(DocumentosIncompletos(inst.pastaEntregues()), std::vector<std::string>{});
+}
+
 // One line of an strace of the run, reduced to what the ordering needs.
 struct Evento {
-    enum Tipo { SincronizarDados, Nomear, SincronizarPasta, EscreverBanco } tipo;
-    std::string arquivo;  // the document's name (Nomear) or the descriptor (SincronizarDados)
+    enum Tipo { Abrir, SincronizarDados, Nomear, SincronizarPasta, Confirmar } tipo;
+    // The descriptor (SincronizarDados), "<descriptor> <document>" (Nomear),
+    // or the database whose transaction state page is written (Confirmar).
+    std::string arquivo;
 };
+
+// The lines of an strace -f output, one per system call, in the order the
+// calls ended; a call another thread interrupted ("<unfinished ...>" then
+// "<... x resumed>") is joined into one line at the place where it ended,
+// except a write, which is placed where it began (its data are shown there).
+std::vector<std::string> LinhasDoRastro(const fs::path& rastro) {
+    static const std::regex inicio(R"re(^(\d+) (.*) <unfinished \.\.\.>$)re");
+    static const std::regex retomada(R"re(^(\d+) <\.\.\. \w+ resumed>(.*)$)re");
+    std::map<std::string, std::string> pendentes;  // by thread
+    std::vector<std::string> r;
+    std::ifstream in(rastro);
+    for (std::string linha; std::getline(in, linha);) {
+        std::smatch m;
+        if (std::regex_match(linha, m, inicio)) {
+            if (m[2].str().starts_with("pwrite64("))
+                r.push_back(m[1].str() + " " + m[2].str() + " = 8192");
+            else
+                pendentes[m[1]] = m[2];
+        } else if (std::regex_match(linha, m, retomada)) {
+            auto p = pendentes.find(m[1]);
+            if (p == pendentes.end()) continue;
+            r.push_back(m[1].str() + " " + p->second + m[2].str());
+            pendentes.erase(p);
+        } else {
+            r.push_back(linha);
+        }
+    }
+    return r;
+}
 
 std::vector<Evento> LerRastro(const fs::path& rastro, const std::string& pastaFila, const std::set<std::string>& bancos) {
     // strace -y shows a descriptor with its path ("7</a/b>"), an unnamed file
-    // as "7</a/#123>(deleted)".
-    static const std::regex dados(R"re(fdatasync\((\d+)<([^>]*)>.*\) = 0)re");
-    static const std::regex nomear(R"re(linkat\(AT_FDCWD[^,]*, "/proc/self/fd/(\d+)", \d+<([^>]*)>, "([^"]+)".*\) = 0)re");
-    static const std::regex pasta(R"re(fsync\(\d+<([^>]*)>\) = 0)re");
-    static const std::regex escrita(R"re(pwrite64\(\d+<([^>]*)>,.*\) = \d+)re");
+    // as "7</a/#123>(deleted)"; the result of a resumed call is padded with
+    // blanks. A commit writes the transaction state page
+    // of the database (page type 3) last.
+    static const std::regex dados(R"re(fdatasync\((\d+)<([^>]*)>.*\) += 0$)re");
+    static const std::regex nomear(R"re(linkat\(AT_FDCWD[^,]*, "/proc/self/fd/(\d+)", \d+<([^>]*)>, "([^"]+)".*\) += 0$)re");
+    static const std::regex pasta(R"re(fsync\(\d+<([^>]*)>\) += 0$)re");
+    static const std::regex abrir(R"re(openat\(\d+<([^>]*)>, "\.", [^)]*O_TMPFILE)re");
+    static const std::regex confirmar(R"re(pwrite64\(\d+<([^>]*)>, "\\3\\0\\0\\0)re");
     std::vector<Evento> r;
-    std::ifstream in(rastro);
-    for (std::string linha; std::getline(in, linha);) {
+    for (const std::string& linha : LinhasDoRastro(rastro)) {
         std::smatch m;
         if (std::regex_search(linha, m, dados) && m[2].str().starts_with(pastaFila))
             r.push_back({Evento::SincronizarDados, m[1]});
@@ -212,8 +318,10 @@ std::vector<Evento> LerRastro(const fs::path& rastro, const std::string& pastaFi
             r.push_back({Evento::Nomear, m[1].str() + " " + m[3].str()});
         else if (std::regex_search(linha, m, pasta) && m[1].str() == pastaFila)
             r.push_back({Evento::SincronizarPasta, ""});
-        else if (std::regex_search(linha, m, escrita) && bancos.count(m[1].str()))
-            r.push_back({Evento::EscreverBanco, ""});
+        else if (std::regex_search(linha, m, abrir) && m[1].str() == pastaFila)
+            r.push_back({Evento::Abrir, ""});
+        else if (std::regex_search(linha, m, confirmar) && bancos.count(m[1].str()))
+            r.push_back({Evento::Confirmar, m[1]});
     }
     return r;
 }
@@ -225,38 +333,56 @@ TEST(Encerramento, EachDocumentReachesTheDiskBeforeTheCommitOfItsMark) {
     const fs::path rastro = inst.pasta() / "rastro.txt";
     const std::string comando = "cd '" + inst.pasta().string() +
                                 "' && strace -f -y -qq -o '" + rastro.string() +
-                                "' -e trace=fdatasync,fsync,linkat,pwrite64 ./VELTRAX_Integrador TALU >/dev/null 2>&1";
+                                "' -e trace=openat,fdatasync,fsync,linkat,pwrite64 ./VELTRAX_Integrador TALU >/dev/null 2>&1";
     ASSERT_EQ(std::system(comando.c_str()), 0);
     const std::string pastaFila = fs::canonical(inst.pastaFila()).string();
-    const auto eventos = LerRastro(rastro, pastaFila, {fs::canonical(inst.bancos().nomeDados).string(),
-                                                       fs::canonical(inst.bancos().nomeAnexos).string()});
+    const std::string bancoDados = fs::canonical(inst.bancos().nomeDados).string();
+    const std::string bancoAnexos = fs::canonical(inst.bancos().nomeAnexos).string();
+    const auto eventos = LerRastro(rastro, pastaFila, {bancoDados, bancoAnexos});
 
-    // Per document: its data synchronised, then named, then the folder
-    // synchronised, all before the next write of the database (its mark's
-    // commit); and a commit follows before the next document.
-    int documentos = 0;
+    // Each queue's marks are committed one per entry, in the order of its
+    // documents (every entry of this installation that is taken gets one).
+    // The k-th document of a queue is marked by the k-th commit of its
+    // database counted from the moment the first of that queue's documents
+    // is opened; its data sync, its name and the folder's sync come before
+    // that commit.
+    struct Documento {
+        size_t aberto, sincronizado, nomeado, pastaSincronizada;
+        std::string nome;
+    };
+    std::map<std::string, std::vector<Documento>> porBanco;
     for (size_t i = 0; i < eventos.size(); ++i) {
         if (eventos[i].tipo != Evento::Nomear) continue;
-        ++documentos;
         const std::string descritor = eventos[i].arquivo.substr(0, eventos[i].arquivo.find(' '));
-        SCOPED_TRACE(eventos[i].arquivo);
-        bool sincronizado = false;
+        const std::string nome = eventos[i].arquivo.substr(descritor.size() + 1);
+        SCOPED_TRACE(nome);
+        size_t sincronizado = eventos.size();
         for (size_t j = i; j-- > 0 && eventos[j].tipo != Evento::Nomear;)
-            sincronizado |= eventos[j].tipo == Evento::SincronizarDados && eventos[j].arquivo == descritor;
-        EXPECT_TRUE(sincronizado) << "named before its data reached the disk";
-        size_t j = i + 1;
-        while (j < eventos.size() && eventos[j].tipo != Evento::SincronizarPasta && eventos[j].tipo != Evento::EscreverBanco &&
-               eventos[j].tipo != Evento::Nomear)
-            ++j;
-        ASSERT_LT(j, eventos.size());
-        EXPECT_EQ(eventos[j].tipo, Evento::SincronizarPasta) << "the database was written before the folder reached the disk";
-        bool commit = false;
-        for (size_t k = j + 1; k < eventos.size() && eventos[k].tipo != Evento::Nomear; ++k)
-            commit |= eventos[k].tipo == Evento::EscreverBanco;
-        EXPECT_TRUE(commit) << "no database write after the document";
+            if (eventos[j].tipo == Evento::SincronizarDados && eventos[j].arquivo == descritor) sincronizado = j;
+        EXPECT_LT(sincronizado, i) << "named before its data reached the disk";
+        size_t pasta = i + 1;
+        while (pasta < eventos.size() && eventos[pasta].tipo != Evento::SincronizarPasta) ++pasta;
+        ASSERT_LT(pasta, eventos.size()) << "the folder was not synchronised after the name";
+        const std::string& banco = nome.starts_with("DOCUMENTOS_ANEXOS_") ? bancoAnexos : bancoDados;
+        size_t aberto = std::min(sincronizado, i);
+        while (aberto > 0 && eventos[aberto].tipo != Evento::Abrir) --aberto;
+        porBanco[banco].push_back({aberto, std::min(sincronizado, i), i, pasta, nome});
     }
+    int documentos = 0;
+    for (const auto& [banco, lista] : porBanco) {
+        std::vector<size_t> commits;
+        for (size_t i = lista.front().aberto; i < eventos.size(); ++i)
+            if (eventos[i].tipo == Evento::Confirmar && eventos[i].arquivo == banco) commits.push_back(i);
+        for (size_t k = 0; k < lista.size(); ++k, ++documentos) {
+            SCOPED_TRACE(lista[k].nome);
+            ASSERT_LT(k, commits.size()) << "no commit after the document";
+            EXPECT_LT(lista[k].pastaSincronizada, commits[k]) << "its mark was committed before the folder reached the disk";
+        }
+    }
+    EXPECT_EQ(porBanco.size(), 2u);
     EXPECT_GT(documentos, 0);
     EXPECT_EQ(documentos, static_cast<int>(confiabilidade::Arquivos(inst.pastaEntregues()).size()));
+    VerificarFilaCompleta(inst);
 }
 
 }  // namespace

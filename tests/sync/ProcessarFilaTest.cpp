@@ -113,6 +113,26 @@ TEST_F(ProcessarFilaTest, OutcomesOfDataEntries) {
     EXPECT_EQ(f.ArquivosNaFila(), 2u);
 }
 
+TEST_F(ProcessarFilaTest, ADocumentThatCannotBeWrittenFailsItsOwnEntryOnly) {
+    // A key holding '/' gives a file name that is never written; the entries
+    // around it are built and written while it is in hand.
+    const auto antes = f.Enfileirar(f.dados, "CLIENTES", "1;1");
+    const auto barra = f.Enfileirar(f.dados, "CLIENTES", "9;a/b", "D");
+    const auto naoEncontrado = f.Enfileirar(f.dados, "CLIENTES", "1;99999");
+    const auto depois = f.Enfileirar(f.dados, "CLIENTES", "9;2", "D");
+    EXPECT_EQ(f.Processar(f.dados), 4);
+    EXPECT_EQ(f.Estado(f.dados, antes), std::make_pair(std::string("T"), true));
+    EXPECT_EQ(f.Estado(f.dados, barra), std::make_pair(std::string("F"), false));
+    EXPECT_EQ(f.Estado(f.dados, naoEncontrado).first, "N");
+    EXPECT_EQ(f.Estado(f.dados, depois), std::make_pair(std::string("T"), true));
+    // One line per failure, in the order of the entries.
+    ASSERT_EQ(f.logs.size(), 2u);
+    EXPECT_EQ(f.logs[0].rfind("Erro: Não foi possível gravar o arquivo JSON ", 0), 0u) << f.logs[0];
+    EXPECT_TRUE(f.logs[0].ends_with(" Tabela: CLIENTES Chave: 9;a/b")) << f.logs[0];
+    EXPECT_EQ(f.logs[1], "Erro: Geração do JSON: Registro não encontrado Tabela: CLIENTES Chave: 1;99999");
+    EXPECT_EQ(f.ArquivosNaFila(), 2u);
+}
+
 TEST_F(ProcessarFilaTest, AnUnknownFailureStaysPendingAndIsTriedAgain) {
     auto codigo = f.Enfileirar(f.dados, "clientes", "1;1");
     for (int run = 0; run < 3; ++run) EXPECT_EQ(f.Processar(f.dados), 1);
