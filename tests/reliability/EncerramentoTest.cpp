@@ -220,6 +220,20 @@ void EsquecerRunInterrompido(const InstalacaoTeste& inst) {
     d.commit();
 }
 
+// Whether a process runs in `pasta` (its working folder): the transmitter,
+// started in Veltrax/ in a session of its own, outlives an integrator killed
+// by SIGKILL and goes on moving documents for a moment.
+bool ProcessoNaPasta(const fs::path& pasta) {
+    std::error_code ec;
+    const fs::path alvo = fs::canonical(pasta, ec);
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        std::error_code ecLink;
+        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ecLink);
+        if (!ecLink && cwd == alvo) return true;
+    }
+    return false;
+}
+
 TEST(Encerramento, KilledAtRandomInstantsOfItsWalkEveryMarkedEntryHasItsWholeDocument) {
     InstalacaoTeste inst(3000, FbMode::Embedded);
     const unsigned semente = std::random_device{}();
@@ -237,6 +251,8 @@ TEST(Encerramento, KilledAtRandomInstantsOfItsWalkEveryMarkedEntryHasItsWholeDoc
         integrador.sinal(SIGKILL);
         integrador.terminar(30000);
         ASSERT_FALSE(integrador.rodando());
+        // A transmitter it had started finishes its delivery before the folders are read.
+        ASSERT_TRUE(confiabilidade::Esperar([&] { return !ProcessoNaPasta(inst.pasta() / "Veltrax"); }, 60s, 10ms));
 
         const EstadoFila fila = LerFila(inst);
         const auto documentos = Documentos(inst);
