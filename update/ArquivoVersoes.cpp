@@ -33,16 +33,6 @@ std::string sha256Publicado(std::string_view linha) {
     return valor.empty() ? std::string("-") : valor;  // "sha256=" alone matches nothing
 }
 
-std::string hexadecimal(const unsigned char* bytes, unsigned n) {
-    static const char kDigitos[] = "0123456789abcdef";
-    std::string r;
-    for (unsigned i = 0; i < n; ++i) {
-        r += kDigitos[bytes[i] >> 4];
-        r += kDigitos[bytes[i] & 0xF];
-    }
-    return r;
-}
-
 }  // namespace
 
 std::vector<std::string> LinhasDoTexto(std::string_view texto) {
@@ -83,11 +73,21 @@ std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::stri
     }
 }
 
+std::string Hexadecimal(const unsigned char* bytes, unsigned n) {
+    static const char kDigitos[] = "0123456789abcdef";
+    std::string r;
+    for (unsigned i = 0; i < n; ++i) {
+        r += kDigitos[bytes[i] >> 4];
+        r += kDigitos[bytes[i] & 0xF];
+    }
+    return r;
+}
+
 std::string Sha256Hex(std::string_view conteudo) {
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned tamanho = 0;
     if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanho, EVP_sha256(), nullptr) != 1) return {};
-    return hexadecimal(resumo, tamanho);
+    return Hexadecimal(resumo, tamanho);
 }
 
 bool Sha256BemFormado(const std::string& publicado) {

@@ -41,6 +41,8 @@ std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::stri
 
 // The SHA-256 of `conteudo` in lower-case hexadecimal.
 std::string Sha256Hex(std::string_view conteudo);
+// A digest as sha256sum prints it: two lower-case hexadecimal digits a byte.
+std::string Hexadecimal(const unsigned char* bytes, unsigned n);
 
 // Whether a published checksum is 64 hexadecimal digits.
 bool Sha256BemFormado(const std::string& publicado);

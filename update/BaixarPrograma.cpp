@@ -8,6 +8,7 @@
 
 #include "app/TFPrincipal.h"
 #include "platform/ArquivoInteiro.h"
+#include "update/ArquivoVersoes.h"
 
 namespace atualizacao {
 namespace {
@@ -16,16 +17,6 @@ using rede::ErroHttp;
 
 void PermitirInterromper(app::TFPrincipal& p) {
     p.IdHTTP.interromper = [&p] { return p.EncerramentoSolicitado(); };
-}
-
-std::string Hexadecimal(const unsigned char* bytes, unsigned n) {
-    static const char kDigitos[] = "0123456789abcdef";
-    std::string r;
-    for (unsigned i = 0; i < n; ++i) {
-        r += kDigitos[bytes[i] >> 4];
-        r += kDigitos[bytes[i] & 0xF];
-    }
-    return r;
 }
 
 ErroHttp ErroGravacao(const std::string& arquivo, int erro) {
