@@ -94,22 +94,6 @@ Resultado Executar(const PastaProgramaTeste& programa, const QStringList& argume
     return r;
 }
 
-std::string Log(const PastaProgramaTeste& programa) {
-    std::string texto;
-    for (const auto& arquivo : programa.arquivosLog()) texto += readFile(arquivo);
-    return texto;
-}
-
-std::vector<std::string> Versoes(const PastaProgramaTeste& programa) {
-    db::Connection d;
-    d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
-    db::Statement q(d, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
-    q.open();
-    std::vector<std::string> r;
-    while (q.fetch()) r.push_back(q.field(0u).asText());
-    return r;
-}
-
 TEST(ComandoCargaInicial, WithoutADisplayTheLoadRunsTellsItsProgressAndEndsWithZero) {
     PastaProgramaTeste programa;
     testsupport::InstalarTransmissorLocal(programa.pasta());
@@ -117,7 +101,7 @@ TEST(ComandoCargaInicial, WithoutADisplayTheLoadRunsTellsItsProgressAndEndsWithZ
     const Resultado r = Executar(programa, {"--carga-inicial"});
     ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
-    EXPECT_EQ(Versoes(programa), (std::vector<std::string>{"CARGA", "SINC", "2.00", "CARGA_FIM"}));
+    EXPECT_EQ(programa.versoesControle(), (std::vector<std::string>{"CARGA", "SINC", "2.00", "CARGA_FIM"}));
     // The status texts as they changed, then the final message.
     for (const char* texto : {cargainicial::kStatusEspera, cargainicial::kStatusDados, cargainicial::kStatusAnexos,
                               "Gerando arquivo 1 de "})
@@ -126,7 +110,7 @@ TEST(ComandoCargaInicial, WithoutADisplayTheLoadRunsTellsItsProgressAndEndsWithZ
     EXPECT_NE(r.saida.find(sucesso), std::string::npos) << r.saida;
     EXPECT_LT(r.saida.find(cargainicial::kStatusEspera), r.saida.find(sucesso));
     // The message is in the run log as well, and nothing else is.
-    const std::string log = Log(programa);
+    const std::string log = programa.textoLog();
     EXPECT_NE(log.find("A carga inicial para utilização do VELTRAX foi finalizada com sucesso."), std::string::npos)
         << log;
     EXPECT_EQ(log.find("Erro"), std::string::npos) << log;
@@ -147,8 +131,8 @@ TEST(ComandoCargaInicial, ARefusedLoadSaysWhyAndEndsWithOne) {
               std::string::npos)
         << r.saida;
     EXPECT_NE(r.saida.find("DIRETÓRIO:    " + caminho + "\n"), std::string::npos) << r.saida;
-    EXPECT_NE(Log(programa).find("DIRETÓRIO:    " + caminho), std::string::npos) << Log(programa);
-    EXPECT_TRUE(Versoes(programa).empty());
+    EXPECT_NE(programa.textoLog().find("DIRETÓRIO:    " + caminho), std::string::npos) << programa.textoLog();
+    EXPECT_TRUE(programa.versoesControle().empty());
 }
 
 // The queue's documents of a real run whose transmitter failed: their
@@ -209,7 +193,7 @@ TEST(ComandoCargaInicial, ATerminationInTheWaitingPhaseLosesNothing) {
     const fs::path entregues = programa.pasta() / "Veltrax" / "entregues";
     for (const auto& nome : esperando) EXPECT_TRUE(fs::exists(entregues / nome)) << nome;
     EXPECT_EQ(Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'T'"), marcadas);
-    EXPECT_TRUE(Versoes(programa) == std::vector<std::string>({"SINC", "2.00"})) << Versoes(programa).size();
+    EXPECT_TRUE(programa.versoesControle() == std::vector<std::string>({"SINC", "2.00"})) << programa.versoesControle().size();
 }
 
 // The executable under the debugger, killed (SIGKILL) where `ponto` is first
@@ -250,19 +234,19 @@ TEST(ComandoCargaInicial, ALoadKilledAroundItsCargaRowIsNeverLeftWithoutIt) {
         ASSERT_TRUE(MatarEm(programa, "cargainicial::InserirLinhaCarga"));
         EXPECT_EQ(Contar(programa, "SELECT COALESCE(MAX(CODIGO), 0) FROM VELTRAX_FILA"), maiorAntes);
         EXPECT_EQ(Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'F'"), pendentesAntes);
-        EXPECT_TRUE(Versoes(programa).empty());
+        EXPECT_TRUE(programa.versoesControle().empty());
     }
     PastaProgramaTeste programa;
     testsupport::InstalarTransmissorLocal(programa.pasta());
     testsupport::PrepararInstalacaoCarga(programa);
     ASSERT_TRUE(MatarEm(programa, "sincronizacao::ExecutarSincronizacao"));
-    EXPECT_EQ(Versoes(programa), std::vector<std::string>{"CARGA"});
+    EXPECT_EQ(programa.versoesControle(), std::vector<std::string>{"CARGA"});
     for (int inicio = 0; inicio < 2; ++inicio) {
         const Resultado r = Executar(programa, {"TALU"});
         ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     }
     EXPECT_EQ(Contar(programa, "SELECT COUNT(*) FROM CORRETORA WHERE VELTRAX_CARGA_INICIAL = 'T'"), 1);
-    const auto v = Versoes(programa);
+    const auto v = programa.versoesControle();
     EXPECT_NE(std::find(v.begin(), v.end(), "CARGA_FIM"), v.end());
 }
 
@@ -272,7 +256,7 @@ TEST(ComandoCargaInicial, AStartUpThatCannotOpenTheDatabaseIsARefusal) {
     const Resultado r = Executar(programa, {"--carga-inicial"});
     ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
-    EXPECT_NE(Log(programa).find("###  ERRO 1 ###"), std::string::npos) << Log(programa);
+    EXPECT_NE(programa.textoLog().find("###  ERRO 1 ###"), std::string::npos) << programa.textoLog();
 }
 
 // A load refused before it could start says why on standard error, each
@@ -326,7 +310,7 @@ TEST(ComandoCargaInicial, ErrorsLoggedByTheLoadAreEchoedAndCounted) {
     EXPECT_NE(r.erros.find("ANEXO INVÁLIDO. Arquivo vazio (0KB)."), std::string::npos) << r.erros;
     // Entries of the run log: every line that starts with a stamp; one of
     // them is the load's closing message, the others are its errors.
-    const std::string log = Log(programa);
+    const std::string log = programa.textoLog();
     const std::regex carimbo(R"((^|\n)\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2} - )");
     const auto entradas = std::distance(std::sregex_iterator(log.begin(), log.end(), carimbo), std::sregex_iterator());
     ASSERT_GE(entradas, 2) << log;
@@ -362,7 +346,7 @@ TEST(ComandoCargaInicial, HelpListsTheArgumentsAndTaluNeverLoads) {
     const Resultado talu = Executar(programa, {"TALU", "--carga-inicial"});
     ASSERT_TRUE(talu.terminou);
     EXPECT_EQ(talu.codigo, 0);
-    EXPECT_EQ(Versoes(programa), (std::vector<std::string>{"SINC", "2.00"}));
+    EXPECT_EQ(programa.versoesControle(), (std::vector<std::string>{"SINC", "2.00"}));
 }
 
 }  // namespace

@@ -40,16 +40,6 @@ Resultado Executar(const fs::path& pasta, const std::string& argumento) {
     return r;
 }
 
-std::vector<std::string> VersoesControle(const PastaProgramaTeste& programa) {
-    db::Connection d;
-    d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
-    db::Statement q(d, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
-    q.open();
-    std::vector<std::string> r;
-    while (q.fetch()) r.push_back(q.field(0u).asText());
-    return r;
-}
-
 void Sql(const std::string& banco, const std::vector<std::string>& comandos) {
     db::Connection c;
     c.open(banco, app::ParametrosConexaoHost());
@@ -110,7 +100,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
             PastaProgramaTeste programa;
             testsupport::InstalarTransmissorLocal(programa.pasta());
             testsupport::AnexosJaNoArmazenamento(programa.bancos());  // no upload, no network
-            const auto antes = VersoesControle(programa);
+            const auto antes = programa.versoesControle();
             auto mantido = c.preparar(programa);
             const Resultado r = Executar(programa.pasta(), comando);
             mantido.reset();
@@ -121,7 +111,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
             if (c.rodou) {
                 auto depois = antes;
                 depois.insert(depois.end(), {"SINC", "2.00"});
-                EXPECT_EQ(VersoesControle(programa), depois);
+                EXPECT_EQ(programa.versoesControle(), depois);
             }
         }
     }
@@ -173,11 +163,11 @@ TEST(Sincronizar, TheTransmitterMissingIsAFailureAHandOverToTheUpdaterIsNot) {
         const std::string novo =
             testsupport::readFile(VELTRAX_PROGRAMA_TESTE_EXE) + "\nveltrax-teste versao=2.01 estado=ok\n";
         bucket.Servir("/integrador-atualizacoes/VELTRAX_IntegradorV2.01", novo);
-        const auto antes = VersoesControle(programa);
+        const auto antes = programa.versoesControle();
         IntegradorIniciado p(programa.pasta(), {"--sincronizar"}, Tela::Nenhuma, bucket.endereco());
         EXPECT_EQ(p.terminar(90000), app::kCodigoSincronizacaoFeita) << p.saida();
         EXPECT_EQ(p.erro(), "Atualização 2.01 baixada; atualizador iniciado\n");
-        EXPECT_EQ(VersoesControle(programa), antes);
+        EXPECT_EQ(programa.versoesControle(), antes);
         // The updater finishes its swap before the folder goes.
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (fs::exists(programa.pasta() / "VELTRAX_IntegradorV2.01") && std::chrono::steady_clock::now() < limite)
@@ -196,12 +186,12 @@ TEST(Sincronizar, ASecondCopyRunningEndsItWithOneAndSaysSo) {
     testsupport::AnexosJaNoArmazenamento(programa.bancos());
     IntegradorIniciado janela(programa.pasta(), {}, Tela::Offscreen);
     ASSERT_EQ(janela.terminar(3000), -1) << "the window did not stay open: " << janela.saida();
-    const auto antes = VersoesControle(programa);
+    const auto antes = programa.versoesControle();
     const Resultado r = Executar(programa.pasta(), "--sincronizar");
     EXPECT_EQ(r.codigo, app::kCodigoSincronizacaoNaoFeita) << r.erros;
     EXPECT_EQ(r.erros, "Existe outra instância do Integrador sendo executada nesta máquina.\n"
                        "Este processo será encerrado.\n");
-    EXPECT_EQ(VersoesControle(programa), antes) << "a run was made beside the other copy";
+    EXPECT_EQ(programa.versoesControle(), antes) << "a run was made beside the other copy";
     janela.sinal(SIGTERM);
     EXPECT_EQ(janela.terminar(10000), 0);
 }

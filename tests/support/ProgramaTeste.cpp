@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include "app/ConexaoBancos.h"
+#include "db/Statement.h"
 #include "hostdb/PastaPrograma.h"
 #include "support/BancosTeste.h"
 
@@ -44,6 +46,22 @@ std::vector<std::filesystem::path> PastaProgramaTeste::arquivosLog() const {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(pasta() / "Veltrax" / "logs", ec)) r.push_back(e.path());
     std::sort(r.begin(), r.end());
+    return r;
+}
+
+std::string PastaProgramaTeste::textoLog() const {
+    std::string texto;
+    for (const auto& arquivo : arquivosLog()) texto += readFile(arquivo);
+    return texto;
+}
+
+std::vector<std::string> PastaProgramaTeste::versoesControle() const {
+    db::Connection d;
+    d.open(bancos().nomeDados, app::ParametrosConexaoHost());
+    db::Statement q(d, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
+    q.open();
+    std::vector<std::string> r;
+    while (q.fetch()) r.push_back(q.field(0u).asText());
     return r;
 }
 

@@ -74,6 +74,10 @@ public:
                            platform::InformacaoSistema sistema = {"Debian GNU/Linux 12 (bookworm)", "12"});
     // Files of the run log, sorted by name.
     std::vector<std::filesystem::path> arquivosLog() const;
+    // The text of every run-log file, in name order.
+    std::string textoLog() const;
+    // The VERSAO of every bookkeeping row of the data database, in order.
+    std::vector<std::string> versoesControle() const;
 
 private:
     TempDir dir_;

@@ -56,24 +56,6 @@ size_t Pedidos(const testsupport::ServidorHttp& bucket, const std::string& camin
     return n;
 }
 
-// The run log's text: every file of it, in order.
-std::string TextoLog(const testsupport::PastaProgramaTeste& programa) {
-    std::string t;
-    for (const auto& arquivo : programa.arquivosLog()) t += readFile(arquivo);
-    return t;
-}
-
-// The VERSAO of every bookkeeping row, in order.
-std::vector<std::string> LinhasControle(const testsupport::PastaProgramaTeste& programa) {
-    db::Connection d;
-    d.open(programa.bancos().nomeDados, app::ParametrosConexaoHost());
-    db::Statement q(d, "SELECT VERSAO FROM VELTRAX_SINCRONIZACAO ORDER BY CODIGO");
-    q.open();
-    std::vector<std::string> r;
-    while (q.fetch()) r.push_back(q.field(0u).asText());
-    return r;
-}
-
 size_t Entregues(const fs::path& pasta) {
     std::error_code ec;
     if (!fs::exists(pasta / "Veltrax" / "entregues", ec)) return 0;
@@ -92,8 +74,8 @@ TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterWhichPutsTheNewVersio
     IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
     ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
     EXPECT_EQ(bucket.caminhos(), (std::vector<std::string>{kCaminhoSendQueue, kCaminhoVersoes, kCaminhoPrograma}));
-    EXPECT_NE(TextoLog(programa).find(" - Atualização 2.01 baixada; atualizador iniciado\r\n"), std::string::npos)
-        << TextoLog(programa);
+    EXPECT_NE(programa.textoLog().find(" - Atualização 2.01 baixada; atualizador iniciado\r\n"), std::string::npos)
+        << programa.textoLog();
 
     // The updater ends the swap on its own once the integrator has gone.
     ASSERT_TRUE(Esperar([&] { return !fs::exists(pasta / "VELTRAX_IntegradorV2.01") && !fs::exists(pasta / "VELTRAX_Integrador.old"); }, 60s))
@@ -146,8 +128,8 @@ TEST(AutoAtualizacao, ABuildThatCrashesOnItsStartUpTestIsRolledBackAndSkipped) {
     ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
     EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u);
     EXPECT_EQ(Pedidos(bucket, kCaminhoSendQueue), 2u);
-    EXPECT_GT(Entregues(pasta), 0u) << TextoLog(programa);
-    EXPECT_EQ(TextoLog(programa).find("Atualizado para"), std::string::npos) << TextoLog(programa);
+    EXPECT_GT(Entregues(pasta), 0u) << programa.textoLog();
+    EXPECT_EQ(programa.textoLog().find("Atualizado para"), std::string::npos) << programa.textoLog();
 }
 
 // An HTML page served as the program (status 200, no checksum): discarded
@@ -165,14 +147,14 @@ TEST(AutoAtualizacao, AnHtmlPageServedAsTheProgramIsDiscardedAndTheRunGoesOn) {
         ASSERT_EQ(integrador.terminar(120000), 0) << integrador.saida();
         EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u);
         EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
-        const std::string log = TextoLog(programa);
+        const std::string log = programa.textoLog();
         EXPECT_NE(log.find(" - Atualização 2.01 descartada: não é um programa deste sistema (não é ELF)\r\n"),
                   std::string::npos)
             << log;
     }
-    EXPECT_GT(Entregues(pasta), 0u) << TextoLog(programa);
+    EXPECT_GT(Entregues(pasta), 0u) << programa.textoLog();
     // Both starts ran their synchronisation: a start and an end row each.
-    const auto linhas = LinhasControle(programa);
+    const auto linhas = programa.versoesControle();
     EXPECT_EQ(std::vector<std::string>(linhas.end() - std::min<size_t>(4, linhas.size()), linhas.end()),
               (std::vector<std::string>{"SINC", "2.00", "SINC", "2.00"}));
 }
@@ -196,7 +178,7 @@ TEST(AutoAtualizacao, SigtermDuringADownloadEndsTheProgramAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - sinal, 2s);
     EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
     EXPECT_EQ(Entregues(pasta), 0u);
-    EXPECT_EQ(TextoLog(programa).find("Atualização"), std::string::npos) << TextoLog(programa);
+    EXPECT_EQ(programa.textoLog().find("Atualização"), std::string::npos) << programa.textoLog();
 }
 
 }  // namespace
