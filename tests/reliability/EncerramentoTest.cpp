@@ -288,11 +288,12 @@ struct Evento {
 
 // The lines of an strace -f output, one per system call, in the order the
 // calls ended; a call another thread interrupted ("<unfinished ...>" then
-// "<... x resumed>") is joined into one line at the place where it ended,
+// "<... x resumed>", strace writing the thread id with one or more blanks
+// after it) is joined into one line at the place where it ended,
 // except a write, which is placed where it began (its data are shown there).
 std::vector<std::string> LinhasDoRastro(const fs::path& rastro) {
-    static const std::regex inicio(R"re(^(\d+) (.*) <unfinished \.\.\.>$)re");
-    static const std::regex retomada(R"re(^(\d+) <\.\.\. \w+ resumed>(.*)$)re");
+    static const std::regex inicio(R"re(^(\d+) +(.*) <unfinished \.\.\.>$)re");
+    static const std::regex retomada(R"re(^(\d+) +<\.\.\. \w+ resumed>(.*)$)re");
     std::map<std::string, std::string> pendentes;  // by thread
     std::vector<std::string> r;
     std::ifstream in(rastro);
