@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     // The cycle: the button and the two timers (idle until the first press).
     sincronizacao::CicloSincronizacao ciclo(principal);
     janela->DefinirCiclo(&ciclo);
+    janela->DefinirAoMostrar([&principal] { return inicio::FormShow(principal); });
     janela->show();
     principal.LacoPrincipalAtivo = true;
     aplicacao->exec();

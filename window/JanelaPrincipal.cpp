@@ -18,7 +18,6 @@
 #include "sync/FecharJanela.h"
 #include "window/Estilo.h"
 #include "window/IndicadorOcupado.h"
-#include "startup/SequenciaInicio.h"
 
 namespace janela {
 namespace {
@@ -217,7 +216,7 @@ void JanelaPrincipal::showEvent(QShowEvent* evento) {
 
 void JanelaPrincipal::lembrarCargaInicial() {
     try {
-        if (!inicio::FormShow(p_)) return;
+        if (!aoMostrar_ || !aoMostrar_()) return;
     } catch (const std::exception&) {
         relatorioerro::TratarErroNaoTratado(std::current_exception());
         return;

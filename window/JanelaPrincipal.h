@@ -10,6 +10,7 @@
 // TFPrincipal::aoMudarTela and is drawn at once.
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "app/TFPrincipal.h"
 
@@ -35,6 +36,10 @@ public:
     // The cycle whose button this window presses (set once it exists; until
     // then the button does nothing and the window closes freely).
     void DefinirCiclo(sincronizacao::CicloSincronizacao* ciclo) { ciclo_ = ciclo; }
+    // What the program does once the window is on the screen (its start-up's
+    // FormShow): true when it showed the operator something, and the window
+    // then comes to the front. Unset: nothing.
+    void DefinirAoMostrar(std::function<bool()> aoMostrar) { aoMostrar_ = std::move(aoMostrar); }
 
     // Draws every displayed value as it is now.
     void Renderizar();
@@ -67,6 +72,7 @@ private:
 
     app::TFPrincipal& p_;
     sincronizacao::CicloSincronizacao* ciclo_ = nullptr;
+    std::function<bool()> aoMostrar_;
 };
 
 }  // namespace janela

@@ -307,6 +307,7 @@ TEST(LembreteCargaInicial, ShownOnceWhilePendingAndNotOnceComplete) {
     auto abrir = [&](testsupport::DialogosGravados& dialogos) {
         app::TFPrincipal p{programa.ambiente(dialogos)};
         janela::JanelaPrincipal janela(p);
+        janela.DefinirAoMostrar([&p] { return inicio::FormShow(p); });
         inicio::FormCreate(p, {});
         janela.show();
         Esperar([&] { return !dialogos.mensagens.empty(); }, 1000);
