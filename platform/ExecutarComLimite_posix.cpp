@@ -1,5 +1,7 @@
 #include "platform/ExecutarComLimite.h"
 
+#include "platform/AtributosInicio_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,21 +19,6 @@ namespace platform {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-
-struct Inicio {
-    posix_spawnattr_t atributos;
-    posix_spawn_file_actions_t acoes;
-    Inicio() {
-        posix_spawnattr_init(&atributos);
-        posix_spawn_file_actions_init(&acoes);
-    }
-    ~Inicio() {
-        posix_spawn_file_actions_destroy(&acoes);
-        posix_spawnattr_destroy(&atributos);
-    }
-    Inicio(const Inicio&) = delete;
-    Inicio& operator=(const Inicio&) = delete;
-};
 
 // Reads what is there now; false at the end of the output.
 bool lerSaida(int fd, std::string& saida, std::size_t maxSaida) {
@@ -74,18 +61,10 @@ ResultadoExecucao executarComLimite(const std::string& programa, const std::vect
     for (const auto& v : ambiente) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);
 
-    Inicio inicio;
-    posix_spawn_file_actions_addopen(&inicio.acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    AtributosInicio inicio;
     posix_spawn_file_actions_adddup2(&inicio.acoes, tubo[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&inicio.acoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (!diretorio.empty()) posix_spawn_file_actions_addchdir_np(&inicio.acoes, diretorio.c_str());
-    posix_spawn_file_actions_addclosefrom_np(&inicio.acoes, STDERR_FILENO + 1);
-    sigset_t nenhum, todos;
-    sigemptyset(&nenhum);
-    sigfillset(&todos);
-    posix_spawnattr_setsigmask(&inicio.atributos, &nenhum);
-    posix_spawnattr_setsigdefault(&inicio.atributos, &todos);
-    posix_spawnattr_setflags(&inicio.atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    inicio.concluir(diretorio);
 
     pid_t pid = 0;
     const int erro = ::posix_spawn(&pid, programa.c_str(), &inicio.acoes, &inicio.atributos, argv.data(), envp.data());

@@ -1,5 +1,7 @@
 #include "platform/ExecutarPrograma.h"
 
+#include "platform/AtributosInicio_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,22 +19,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-// posix_spawn's attributes and file actions, released on every path.
-struct AtributosInicio {
-    posix_spawnattr_t atributos;
-    posix_spawn_file_actions_t acoes;
-    AtributosInicio() {
-        posix_spawnattr_init(&atributos);
-        posix_spawn_file_actions_init(&acoes);
-    }
-    ~AtributosInicio() {
-        posix_spawn_file_actions_destroy(&acoes);
-        posix_spawnattr_destroy(&atributos);
-    }
-    AtributosInicio(const AtributosInicio&) = delete;
-    AtributosInicio& operator=(const AtributosInicio&) = delete;
-};
 
 // Whether the process has ended; reaps it when it has and stores how.
 bool terminou(pid_t pid, FimPrograma& fim) {
@@ -88,7 +74,6 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
     argv.push_back(nullptr);
 
     AtributosInicio inicio;
-    posix_spawn_file_actions_addopen(&inicio.acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     Tubo tubo;
     if (erroPadrao) {
         if (::pipe2(tubo.fd, O_CLOEXEC) != 0) {
@@ -98,17 +83,7 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
         ::fcntl(tubo.fd[0], F_SETFL, ::fcntl(tubo.fd[0], F_GETFL) | O_NONBLOCK);
         posix_spawn_file_actions_adddup2(&inicio.acoes, tubo.fd[1], STDERR_FILENO);
     }
-    if (!diretorio.empty()) posix_spawn_file_actions_addchdir_np(&inicio.acoes, diretorio.c_str());
-    // Descriptors opened elsewhere in this process without close-on-exec
-    // (database client, sockets) stay here.
-    posix_spawn_file_actions_addclosefrom_np(&inicio.acoes, STDERR_FILENO + 1);
-
-    sigset_t nenhum, todos;
-    sigemptyset(&nenhum);
-    sigfillset(&todos);
-    posix_spawnattr_setsigmask(&inicio.atributos, &nenhum);
-    posix_spawnattr_setsigdefault(&inicio.atributos, &todos);
-    posix_spawnattr_setflags(&inicio.atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    inicio.concluir(diretorio);
 
     // glibc reports a failure of any step in the child, the exec included,
     // as posix_spawn's result, so a program that cannot run is never

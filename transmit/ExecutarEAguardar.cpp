@@ -102,22 +102,7 @@ ResultadoExecucao ExecutarComLimite(const std::string& programa, const std::stri
 
 bool ExecutarEAguardar(const std::string& programa, const std::string& parametros, const std::string& /*verbo*/,
                        int /*mostrar*/, const std::string& diretorio, const std::function<bool()>& interromper) {
-    auto id = platform::iniciarPrograma(programa, separarParametros(parametros), diretorio);
-    if (!id) return false;
-    const bool processarEventos = naThreadDoLacoDeEventos();
-    std::optional<std::chrono::steady_clock::time_point> pedidoFim;
-    platform::aguardarFimPrograma(*id, [&] {
-        if (processarEventos) QCoreApplication::processEvents();
-        if (!interromper) return;
-        if (!pedidoFim) {
-            if (!interromper()) return;
-            pedidoFim = std::chrono::steady_clock::now();
-            platform::encerrarPrograma(*id, false);
-        } else if (std::chrono::steady_clock::now() - *pedidoFim >= kPrazoForcarFim) {
-            platform::encerrarPrograma(*id, true);
-        }
-    });
-    return true;
+    return ExecutarComLimite(programa, parametros, diretorio, interromper, std::nullopt).iniciou;
 }
 
 }  // namespace transmissao

@@ -34,9 +34,6 @@ inline constexpr std::chrono::seconds kPrazoForcarFim{5};
 bool ExecutarEAguardar(const std::string& programa, const std::string& parametros, const std::string& verbo,
                        int mostrar, const std::string& diretorio, const std::function<bool()>& interromper = {});
 
-}  // namespace transmissao
-
-namespace transmissao {
 
 // How one run of a program under a time limit went.
 struct ResultadoExecucao {

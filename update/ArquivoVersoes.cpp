@@ -1,7 +1,5 @@
 #include "update/ArquivoVersoes.h"
 
-#include <openssl/evp.h>
-
 #include <cctype>
 
 namespace atualizacao {
@@ -71,23 +69,6 @@ std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::stri
         if (!MaisNova(versao, versaoPrograma) || MaisNova(minima, versaoHost)) continue;
         return Atualizacao{versao, sha256Publicado(linha(i + 2))};
     }
-}
-
-std::string Hexadecimal(const unsigned char* bytes, unsigned n) {
-    static const char kDigitos[] = "0123456789abcdef";
-    std::string r;
-    for (unsigned i = 0; i < n; ++i) {
-        r += kDigitos[bytes[i] >> 4];
-        r += kDigitos[bytes[i] & 0xF];
-    }
-    return r;
-}
-
-std::string Sha256Hex(std::string_view conteudo) {
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned tamanho = 0;
-    if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanho, EVP_sha256(), nullptr) != 1) return {};
-    return Hexadecimal(resumo, tamanho);
 }
 
 bool Sha256BemFormado(const std::string& publicado) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/Sha256.h"
+
 namespace atualizacao {
 
 struct Atualizacao {
@@ -38,11 +40,6 @@ bool MaisNova(std::string_view a, std::string_view b);
 // group's version or minimum is empty (the end of the list) before one is found.
 std::optional<Atualizacao> EscolherAtualizacao(std::string_view texto, std::string_view versaoPrograma,
                                                std::string_view versaoHost);
-
-// The SHA-256 of `conteudo` in lower-case hexadecimal.
-std::string Sha256Hex(std::string_view conteudo);
-// A digest as sha256sum prints it: two lower-case hexadecimal digits a byte.
-std::string Hexadecimal(const unsigned char* bytes, unsigned n);
 
 // Whether a published checksum is 64 hexadecimal digits.
 bool Sha256BemFormado(const std::string& publicado);

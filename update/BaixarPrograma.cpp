@@ -1,14 +1,11 @@
 #include "update/BaixarPrograma.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "app/TFPrincipal.h"
 #include "platform/ArquivoInteiro.h"
-#include "update/ArquivoVersoes.h"
+#include "update/Sha256.h"
 
 namespace atualizacao {
 namespace {
@@ -40,12 +37,10 @@ std::string BaixarPrograma(app::TFPrincipal& p, const std::string& url, const st
     PermitirInterromper(p);
     platform::ArquivoEmGravacao arquivo(pasta, nome, platform::Durabilidade::NoDisco, platform::Permissao::Programa);
     if (arquivo.erro()) throw ErroGravacao(pasta + nome, arquivo.erro());
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> resumo(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!resumo || EVP_DigestInit_ex(resumo.get(), EVP_sha256(), nullptr) != 1)
-        throw ErroHttp("SHA-256 indisponível", ErroHttp::Motivo::Escrita);
+    ResumoSha256 resumo;
     try {
         p.IdHTTP.Baixar(url, [&](std::string_view parte) {
-            EVP_DigestUpdate(resumo.get(), parte.data(), parte.size());
+            resumo.Adicionar(parte);
             return arquivo.escrever(parte);
         }, {Limites().maxPrograma, Limites().tempoPrograma});
     } catch (const ErroHttp& e) {
@@ -53,10 +48,7 @@ std::string BaixarPrograma(app::TFPrincipal& p, const std::string& url, const st
         throw;
     }
     if (int erro = arquivo.concluir()) throw ErroGravacao(pasta + nome, erro);
-    unsigned char bytes[EVP_MAX_MD_SIZE];
-    unsigned tamanho = 0;
-    EVP_DigestFinal_ex(resumo.get(), bytes, &tamanho);
-    return Hexadecimal(bytes, tamanho);
+    return resumo.Hex();
 }
 
 }  // namespace atualizacao

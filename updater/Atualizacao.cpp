@@ -1,7 +1,6 @@
 #include "updater/Atualizacao.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "platform/ExecutarComLimite.h"
 #include "platform/Processo.h"
+#include "update/Sha256.h"
 #include "update/VersaoDescartada.h"
 #include "updater/ProcessoIntegrador.h"
 
@@ -94,27 +94,16 @@ bool ArquivoExiste(const fs::path& p) {
 std::string Descricao(const fs::path& arquivo) {
     const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string("ilegível: ") + std::strerror(errno);
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    atualizacao::ResumoSha256 resumo;
     unsigned long long tamanho = 0;
     char bloco[65536];
     ssize_t n;
     while ((n = ::read(fd, bloco, sizeof bloco)) > 0) {
-        EVP_DigestUpdate(ctx, bloco, static_cast<size_t>(n));
+        resumo.Adicionar(std::string_view(bloco, static_cast<size_t>(n)));
         tamanho += static_cast<unsigned long long>(n);
     }
     ::close(fd);
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EVP_DigestFinal_ex(ctx, resumo, &len);
-    EVP_MD_CTX_free(ctx);
-    static const char kDigitos[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < len; ++i) {
-        hex += kDigitos[resumo[i] >> 4];
-        hex += kDigitos[resumo[i] & 0xF];
-    }
-    return std::to_string(tamanho) + " bytes, SHA-256 " + hex;
+    return std::to_string(tamanho) + " bytes, SHA-256 " + resumo.Hex();
 }
 
 // The version the downloaded file holds: argument 4, or what follows
