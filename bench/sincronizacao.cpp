@@ -371,9 +371,7 @@ int main(int argc, char** argv) {
     }
     setenv("VELTRAX_ATUALIZACAO_URL", BucketSemAtualizacao().c_str(), 1);
     const std::string self = fs::canonical("/proc/self/exe").string();
-    const fs::path integrador = outroIntegrador.empty()
-                                    ? fs::path(self).parent_path().parent_path() / "app" / "VELTRAX_Integrador"
-                                    : outroIntegrador;
+    const fs::path integrador = outroIntegrador.empty() ? fs::path(VELTRAX_INTEGRADOR_EXE) : outroIntegrador;
     const fs::path tamanhos = base / "tamanhos.txt";
     if (!fs::exists(tamanhos)) {
         std::printf("warm-up run of the integrator for the documents' sizes ...\n");
