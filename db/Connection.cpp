@@ -48,6 +48,7 @@ Connection::~Connection() {
 void Connection::open(const std::string& name, const ConnectParams& params) {
     close();
     name_ = name;
+    params_ = params;
     dialect_ = params.dialect;
     readOnly_ = params.readOnly;
     auto dpb = buildDpb(params, 0);
@@ -57,9 +58,17 @@ void Connection::open(const std::string& name, const ConnectParams& params) {
     }));
 }
 
+void Connection::openLike(const Connection& other) {
+    other.requireOpen();
+    ConnectParams params = other.params_;
+    params.forcedWrites.reset();  // a database setting, changed by the first attachment if at all
+    open(other.name_, params);
+}
+
 void Connection::create(const std::string& name, const ConnectParams& params, int pageSize) {
     close();
     name_ = name;
+    params_ = params;
     dialect_ = params.dialect;
     readOnly_ = params.readOnly;
     auto dpb = buildDpb(params, pageSize);

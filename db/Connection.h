@@ -52,6 +52,11 @@ public:
     // Creates a new database (dialect 3, default character set = the
     // connection's) and leaves this connection attached to it.
     void create(const std::string& name, const ConnectParams& params, int pageSize = 8192);
+    // Attaches to the database `other` is attached to, with the parameters
+    // it was opened with: a second attachment whose transaction is
+    // independent of the first's (its changes are seen by the first once
+    // committed, as the read-committed transactions here see every commit).
+    void openLike(const Connection& other);
     // Commits an active transaction, then detaches. No-op when closed.
     void close();
     bool isOpen() const { return static_cast<bool>(attachment_); }
@@ -75,6 +80,7 @@ private:
     void requireOpen() const;
 
     std::string name_;
+    ConnectParams params_;  // as opened, for openLike
     FbRef<Firebird::IAttachment> attachment_;
     FbRef<Firebird::ITransaction> transaction_;
     int dialect_ = 3;

@@ -24,13 +24,25 @@ std::string NomeArquivoDocumento(const std::string& tabela, const std::string& c
 }
 
 void GravarArquivoDocumento(const std::string& pasta, const std::string& nome, const std::string& conteudo) {
-    const std::string caminho = pasta + nome;
+    ArquivoDocumento(pasta, nome, conteudo).Concluir();
+}
+
+ArquivoDocumento::ArquivoDocumento(const std::string& pasta, const std::string& nome, std::string_view conteudo)
+    : caminho_(pasta + nome) {
     if (nome.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-        falhar(caminho, "o nome do arquivo contém um separador de pastas ou um caractere nulo");
-    if (nome.empty() || nome == "." || nome == "..") falhar(caminho, "nome de arquivo inválido");
+        falhar(caminho_, "o nome do arquivo contém um separador de pastas ou um caractere nulo");
+    if (nome.empty() || nome == "." || nome == "..") falhar(caminho_, "nome de arquivo inválido");
     // On disk before the caller marks its queue entry as sent.
-    if (int erro = platform::gravarArquivoInteiro(pasta, nome, conteudo, platform::Durabilidade::NoDisco))
-        falhar(caminho, std::strerror(erro));
+    arquivo_ = std::make_unique<platform::ArquivoEmGravacao>(pasta, nome, platform::Durabilidade::NoDisco);
+    if (int erro = arquivo_->escrever(conteudo)) falhar(caminho_, std::strerror(erro));
+}
+
+ArquivoDocumento::~ArquivoDocumento() = default;
+ArquivoDocumento::ArquivoDocumento(ArquivoDocumento&&) noexcept = default;
+ArquivoDocumento& ArquivoDocumento::operator=(ArquivoDocumento&&) noexcept = default;
+
+void ArquivoDocumento::Concluir() {
+    if (int erro = arquivo_->concluir()) falhar(caminho_, std::strerror(erro));
 }
 
 void RemoverTemporariosAbandonados(const std::string& pasta) {

@@ -1,9 +1,21 @@
 #pragma once
 // Writing a document file into the queue folder (and its copy into the json
 // folder when asked).
+#include <memory>
 #include <string>
+#include <string_view>
+
+namespace platform {
+class ArquivoEmGravacao;
+}
 
 namespace exportacao {
+
+// A document ready to be written: its file name and its whole text.
+struct DocumentoPronto {
+    std::string nome;
+    std::string conteudo;
+};
 
 // "<TABELA>_<CHAVE>_<CODIGO>.json", used as it results.
 std::string NomeArquivoDocumento(const std::string& tabela, const std::string& chave, long codigo);
@@ -14,6 +26,25 @@ std::string NomeArquivoDocumento(const std::string& tabela, const std::string& c
 // separator or a NUL is never written. Throws std::runtime_error with a
 // Portuguese message naming the file and the reason.
 void GravarArquivoDocumento(const std::string& pasta, const std::string& nome, const std::string& conteudo);
+
+// The same write in two steps, which may be taken on different threads: the
+// constructor checks the name and writes the text into an unnamed file of
+// the folder; Concluir makes it durable and gives it its name. An object
+// destroyed before Concluir leaves nothing in the folder. Both steps throw
+// as GravarArquivoDocumento does.
+class ArquivoDocumento {
+public:
+    ArquivoDocumento(const std::string& pasta, const std::string& nome, std::string_view conteudo);
+    ~ArquivoDocumento();
+    ArquivoDocumento(ArquivoDocumento&&) noexcept;
+    ArquivoDocumento& operator=(ArquivoDocumento&&) noexcept;
+
+    void Concluir();
+
+private:
+    std::string caminho_;
+    std::unique_ptr<platform::ArquivoEmGravacao> arquivo_;
+};
 
 // Removes the partial files that writers killed while writing into `pasta`
 // left in it or beside it; those of processes still running are left alone.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "export/ContextoExportacao.h"
-#include "export/GravadorDocumentos.h"
+#include "export/ArquivoDocumento.h"
 
 namespace exportacao {
 

@@ -8,7 +8,7 @@
 #include "db/Statement.h"
 #include "export/ConsultaRegistro.h"
 #include "export/GerarJsonRegistro.h"
-#include "export/GravadorDocumentos.h"
+#include "export/ConclusaoEntradas.h"
 
 namespace exportacao {
 namespace {
@@ -26,38 +26,15 @@ bool falhaConhecida(const std::string& erro) {
     return erro.find("inexistente.") != std::string::npos;
 }
 
-// Writes an entry's outcome; a failure (a row locked by the host, a lost
-// connection) undoes the entry's uncommitted work and leaves it pending.
-void gravarEstado(ContextoFila& ctx, db::Connection& c, std::int32_t codigo, const std::string& estado,
-                  db::Value quando) {
-    try {
-        db::Statement& upd = ctx.exportacao->Consulta(
-            c, "UPDATE VELTRAX_FILA SET ENVIADO = :ENVIADO, DATAHORA_ENVIO = :DATAHORA_ENVIO WHERE CODIGO = :CODIGO");
-        upd.set("ENVIADO", estado);
-        upd.set("DATAHORA_ENVIO", std::move(quando));
-        upd.set("CODIGO", std::int64_t{codigo});
-        upd.execute();
-    } catch (const std::exception&) {
-        try {
-            c.rollbackRetaining();
-        } catch (const std::exception&) {
-            // The connection itself is gone: the next step of the pass reports it.
-        }
-    }
-}
-
 struct Entrada {
     EntradaFila dados;
     std::string enviado;
-    bool marcar = false;  // its mark is written once its document is on disk
 };
 
-// A failed entry: its failure state when the failure is known, and one log line.
-void registrarFalha(ContextoFila& ctx, const FilaAlteracoes& fila, const Entrada& e, const std::string& erro) {
-    std::string estado = EstadoAposFalha(erro, e.enviado);
-    if (!estado.empty()) gravarEstado(ctx, *fila.conexao, e.dados.codigo, estado, std::monostate{});
-    const std::string linha = "Erro: " + erro + " Tabela: " + e.dados.tabela + " Chave: " + e.dados.chave;
-    // Only the log line itself can fail here; try once more, then go on.
+// The run-log line of a failed entry. Only the log line itself can fail
+// here; try once more, then go on.
+void registrarFalha(ContextoFila& ctx, const std::string& tabela, const std::string& chave, const std::string& erro) {
+    const std::string linha = "Erro: " + erro + " Tabela: " + tabela + " Chave: " + chave;
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         try {
             ctx.gravarLog(linha);
@@ -67,79 +44,57 @@ void registrarFalha(ContextoFila& ctx, const FilaAlteracoes& fila, const Entrada
     }
 }
 
-// The entry's outcome is final: one commit per entry.
-void confirmar(db::Connection& c) {
-    if (c.inTransaction()) c.commitRetaining();
-}
-
-// What building an entry's document gave: the document, a failure, or
-// neither (an attachment not uploaded).
-struct Montagem {
-    std::optional<DocumentoPronto> documento;
-    std::optional<std::string> erro;
-};
-
-Montagem montar(ContextoFila& ctx, Entrada& e) {
-    Montagem m;
-    try {
-        m.documento = MontarDocumentoRegistro(*ctx.exportacao, e.dados);
-        if (m.documento) {
-            m.documento->copiarParaJson = ctx.salvarJson && ctx.salvarJson();
-            e.marcar = !ctx.marcarProcessados || ctx.marcarProcessados();
-        }
-    } catch (const std::exception& ex) {
-        m.documento.reset();
-        m.erro = ex.what();
-    }
-    return m;
-}
-
-// The walk's pipeline: the entry whose document the writer has in hand. Its
-// mark is committed once the document is on disk, name included, and before
-// the next document is handed over, so at most one document is ever in the
-// folder without its committed mark.
+// The walk: each entry is read and its document built and written unnamed
+// here, then handed over to be finished (document made durable, outcome
+// committed) on the finishing thread while the walk goes on with the next.
 class Percurso {
 public:
     Percurso(ContextoFila& ctx, const FilaAlteracoes& fila)
-        : ctx_(ctx), fila_(fila), gravador_(ctx.exportacao->pastaFila, ctx.exportacao->pastaJson) {}
+        : ctx_(ctx), conclusao_(*fila.conexao, ctx.exportacao->pastaJson, kEntradasEmConclusao) {}
 
-    // Finishes the entry in hand: its mark, or its failure when its document
-    // could not be written; then its commit.
-    void Concluir() {
-        if (!emMaos_) return;
-        const Entrada e = std::move(*emMaos_);
-        emMaos_.reset();
-        try {
-            gravador_.Aguardar();
-            if (e.marcar) gravarEstado(ctx_, *fila_.conexao, e.dados.codigo, "T", agoraLocal());
-        } catch (const std::exception& ex) {
-            registrarFalha(ctx_, fila_, e, ex.what());
-        }
-        confirmar(*fila_.conexao);
-    }
+    // Waits until every entry handed over is finished.
+    void Concluir() { registrar(conclusao_.Aguardar()); }
 
-    // Takes the next entry: builds its document while the one in hand is
-    // being written, then finishes the one in hand and hands this one over.
-    void Processar(Entrada e) {
+    void Processar(const Entrada& e) {
         // An upload is done with nothing in flight, as a walk one entry at a
         // time does it.
         if (EnviaAnexo(*ctx_.exportacao, e.dados)) Concluir();
-        Montagem m = montar(ctx_, e);
-        Concluir();
-        if (m.documento) {
-            gravador_.Iniciar(std::move(*m.documento));
-            emMaos_ = std::move(e);
-            return;
-        }
-        if (m.erro) registrarFalha(ctx_, fila_, e, *m.erro);
-        confirmar(*fila_.conexao);
+        registrar(conclusao_.Entregar(preparar(e)));
     }
 
 private:
+    // The entry's document written unnamed and the state it gets once that
+    // document is on disk; or the state of its failure, logged here.
+    EntradaConcluir preparar(const Entrada& e) {
+        EntradaConcluir c;
+        c.codigo = e.dados.codigo;
+        c.tabela = e.dados.tabela;
+        c.chave = e.dados.chave;
+        c.enviado = e.enviado;
+        try {
+            std::optional<DocumentoPronto> documento = MontarDocumentoRegistro(*ctx_.exportacao, e.dados);
+            if (!documento) return c;  // an attachment not uploaded: it stays as it is
+            if (ctx_.salvarJson && ctx_.salvarJson()) c.copiaJson = *documento;
+            c.documento.emplace(ctx_.exportacao->pastaFila, documento->nome, documento->conteudo);
+            if (!ctx_.marcarProcessados || ctx_.marcarProcessados()) {
+                c.estado = "T";
+                c.quando = agoraLocal();
+            }
+        } catch (const std::exception& ex) {
+            c.documento.reset();
+            c.copiaJson.reset();
+            c.estado = EstadoAposFalha(ex.what(), e.enviado);
+            registrarFalha(ctx_, c.tabela, c.chave, ex.what());
+        }
+        return c;
+    }
+
+    void registrar(const std::vector<FalhaConclusao>& falhas) {
+        for (const FalhaConclusao& f : falhas) registrarFalha(ctx_, f.tabela, f.chave, f.erro);
+    }
+
     ContextoFila& ctx_;
-    const FilaAlteracoes& fila_;
-    GravadorDocumentos gravador_;
-    std::optional<Entrada> emMaos_;
+    ConclusaoEntradas conclusao_;
 };
 
 std::int32_t maiorCodigo(db::Connection& c) {
@@ -236,7 +191,7 @@ std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
         Entrada e;
         e.dados = EntradaDaLinha(cursor, fila);
         e.enviado = cursor.field("ENVIADO").asText();
-        percurso.Processar(std::move(e));
+        percurso.Processar(e);
         ctx.liberarObjetosTemporarios();
         ctx.definirPosicaoProgresso(std::min(i, maximo));
         temEntrada = cursor.fetch();
@@ -247,7 +202,7 @@ std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
     }
     percurso.Concluir();
     cursor.close();
-    confirmar(c);
+    if (c.inTransaction()) c.commitRetaining();
     ctx.liberarObjetosTemporarios();
     return i;
 }

@@ -2,11 +2,12 @@
 // Walking a change queue: every entry pending when the pass begins is
 // exported, and its outcome (sent, given up, next upload retry, or still
 // pending) is written to the entry and committed, one commit per entry in
-// CODIGO order. An entry's document is made durable on a thread of its own
-// while the walk reads and builds the next entry; the entry's mark is
-// committed once its document is on disk, name included, and before the
-// next document is written.
+// CODIGO order. Entries are finished on a thread and a database attachment
+// of their own (ConclusaoEntradas) while the walk reads and builds the next
+// ones: an entry's mark is committed once its document is on disk, name
+// included, and before the next document gets its name.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,8 @@ struct ContextoFila {
 };
 
 inline constexpr int kEntradasPorTransmissao = 1000;
+// How many entries the walk may be ahead of the finishing thread.
+inline constexpr std::size_t kEntradasEmConclusao = 4;
 
 // Processes the entries of `fila` that are pending now (bounded by the
 // highest CODIGO at the start; later entries wait for the next pass), in

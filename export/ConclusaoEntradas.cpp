@@ -1,0 +1,113 @@
+#include "export/ConclusaoEntradas.h"
+
+#include <utility>
+
+#include "export/ProcessarFila.h"
+
+namespace exportacao {
+
+ConclusaoEntradas::ConclusaoEntradas(const db::Connection& fila, std::string pastaJson, std::size_t profundidade)
+    : pastaJson_(std::move(pastaJson)), profundidade_(profundidade < 1 ? 1 : profundidade) {
+    conexao_.openLike(fila);
+    thread_ = std::thread([this] { executar(); });
+}
+
+ConclusaoEntradas::~ConclusaoEntradas() {
+    {
+        std::lock_guard trava(mutex_);
+        encerrar_ = true;
+    }
+    mudou_.notify_all();
+    thread_.join();
+    atualizar_.reset();
+    try {
+        conexao_.close();
+    } catch (const std::exception&) {
+        // Every finished entry was committed already; nothing is pending here.
+    }
+}
+
+std::vector<FalhaConclusao> ConclusaoEntradas::Entregar(EntradaConcluir entrada) {
+    std::unique_lock trava(mutex_);
+    mudou_.wait(trava, [this] { return erro_ || pendentes_.size() + (emAndamento_ ? 1 : 0) < profundidade_; });
+    if (erro_) std::rethrow_exception(erro_);
+    pendentes_.push_back(std::move(entrada));
+    mudou_.notify_all();
+    return std::exchange(falhas_, {});
+}
+
+std::vector<FalhaConclusao> ConclusaoEntradas::Aguardar() {
+    std::unique_lock trava(mutex_);
+    mudou_.wait(trava, [this] { return erro_ || (pendentes_.empty() && !emAndamento_); });
+    if (erro_) std::rethrow_exception(erro_);
+    return std::exchange(falhas_, {});
+}
+
+void ConclusaoEntradas::executar() {
+    std::unique_lock trava(mutex_);
+    for (;;) {
+        mudou_.wait(trava, [this] { return !pendentes_.empty() || encerrar_; });
+        if (pendentes_.empty()) return;
+        EntradaConcluir e = std::move(pendentes_.front());
+        pendentes_.pop_front();
+        emAndamento_ = true;
+        trava.unlock();
+        std::exception_ptr erro;
+        try {
+            concluir(e);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        trava.lock();
+        emAndamento_ = false;
+        mudou_.notify_all();
+        if (erro) {
+            // Nothing more is finished: the rest keep their state, and
+            // their unnamed documents disappear with them.
+            erro_ = erro;
+            pendentes_.clear();
+            return;
+        }
+    }
+}
+
+void ConclusaoEntradas::concluir(EntradaConcluir& e) {
+    std::string estado = e.estado;
+    db::Value quando = e.quando;
+    try {
+        if (e.copiaJson) GravarArquivoDocumento(pastaJson_, e.copiaJson->nome, e.copiaJson->conteudo);
+        if (e.documento) e.documento->Concluir();
+    } catch (const std::exception& ex) {
+        estado = EstadoAposFalha(ex.what(), e.enviado);
+        quando = std::monostate{};
+        std::lock_guard trava(mutex_);
+        falhas_.push_back({e.tabela, e.chave, ex.what()});
+    }
+    e.documento.reset();
+    if (!estado.empty()) gravarEstado(e, estado, std::move(quando));
+    // The entry's outcome is final: one commit per entry. A failure here
+    // (the connection is gone) ends the attachment's work.
+    if (conexao_.inTransaction()) conexao_.commitRetaining();
+}
+
+// A failure to write the state (a row locked by the host, a lost
+// connection) undoes the entry's uncommitted work and leaves it pending;
+// a lost connection then fails the commit that follows.
+void ConclusaoEntradas::gravarEstado(const EntradaConcluir& e, const std::string& estado, db::Value quando) {
+    try {
+        if (!atualizar_)
+            atualizar_.emplace(conexao_, "UPDATE VELTRAX_FILA SET ENVIADO = :ENVIADO, DATAHORA_ENVIO = :DATAHORA_ENVIO "
+                                         "WHERE CODIGO = :CODIGO");
+        atualizar_->set("ENVIADO", estado);
+        atualizar_->set("DATAHORA_ENVIO", std::move(quando));
+        atualizar_->set("CODIGO", std::int64_t{e.codigo});
+        atualizar_->execute();
+    } catch (const std::exception&) {
+        try {
+            conexao_.rollbackRetaining();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+}  // namespace exportacao

@@ -1,0 +1,90 @@
+#pragma once
+// Finishes queue entries on a thread and a database attachment of its own,
+// so that the queue walk reads and builds the next entries while the disk
+// synchronises. Entries are finished one at a time in the order they were
+// handed over: the entry's document is made durable (data, name, folder),
+// then the entry's outcome is written and committed, one commit per entry.
+// A document that cannot be made durable fails its own entry only.
+//
+// At most `profundidade` entries are handed over and not yet finished, so
+// memory stays flat and at most that many documents are in the queue folder
+// without their committed mark (a crash then sends them again; nothing is
+// lost). Handed-over entries are finished also when the walk leaves by an
+// error or a stop.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Value.h"
+#include "export/ArquivoDocumento.h"
+
+namespace exportacao {
+
+// One entry to finish.
+struct EntradaConcluir {
+    std::int32_t codigo = 0;
+    std::string tabela, chave;  // for the line of its failure
+    std::string enviado;        // its state when it was taken
+    // Its document, written unnamed; made durable before the state is written.
+    std::optional<ArquivoDocumento> documento;
+    // The document's text for the json folder (test mode), written first.
+    std::optional<DocumentoPronto> copiaJson;
+    // Written once the document is on disk ("T", or a failure's state);
+    // empty writes nothing. `quando` goes to DATAHORA_ENVIO with it.
+    std::string estado;
+    db::Value quando;
+};
+
+// An entry whose document could not be made durable, for the run log.
+struct FalhaConclusao {
+    std::string tabela, chave, erro;
+};
+
+class ConclusaoEntradas {
+public:
+    // Opens a second attachment to `fila`'s database (throws db::DbError).
+    // Folders with trailing '/', as in ContextoExportacao.
+    ConclusaoEntradas(const db::Connection& fila, std::string pastaJson, std::size_t profundidade);
+    // Finishes what was handed over, then ends the thread and commits.
+    ~ConclusaoEntradas();
+    ConclusaoEntradas(const ConclusaoEntradas&) = delete;
+    ConclusaoEntradas& operator=(const ConclusaoEntradas&) = delete;
+
+    // Hands `entrada` over, first waiting while `profundidade` entries are
+    // unfinished. Returns the failures found since the last call; throws
+    // the error that ended the attachment's work (a commit that failed: a
+    // lost connection), after which nothing more is finished.
+    std::vector<FalhaConclusao> Entregar(EntradaConcluir entrada);
+    // Waits until everything handed over is finished; returns and throws
+    // as Entregar.
+    std::vector<FalhaConclusao> Aguardar();
+
+private:
+    void executar();
+    void concluir(EntradaConcluir& e);
+    void gravarEstado(const EntradaConcluir& e, const std::string& estado, db::Value quando);
+
+    const std::string pastaJson_;
+    const std::size_t profundidade_;
+    db::Connection conexao_;  // used by the thread only once it runs
+    std::optional<db::Statement> atualizar_;  // the entry's UPDATE, prepared once
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::deque<EntradaConcluir> pendentes_;  // the first one is the thread's while emAndamento_
+    bool emAndamento_ = false;
+    bool encerrar_ = false;
+    std::vector<FalhaConclusao> falhas_;
+    std::exception_ptr erro_;  // the attachment failed: nothing more is finished
+    std::thread thread_;
+};
+
+}  // namespace exportacao
