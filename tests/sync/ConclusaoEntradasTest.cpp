@@ -1,0 +1,135 @@
+// Finishing queue entries on their own thread and attachment: each entry's
+// document reaches its name before its state is committed, a document that
+// cannot be finished fails its own entry only, what was handed over is
+// finished when the walk leaves, and a lost attachment ends the finishing
+// with an error while the entries after it stay pending.
+#include "export/ConclusaoEntradas.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "db/DbError.h"
+#include "support/FilaTeste.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using exportacao::ConclusaoEntradas;
+using exportacao::EntradaConcluir;
+using testsupport::FbMode;
+using testsupport::FilaTeste;
+
+class ConclusaoEntradasTest : public testing::TestWithParam<FbMode> {
+protected:
+    void SetUp() override {
+        if (GetParam() == FbMode::Server && !testsupport::testServer()) GTEST_SKIP() << "no Firebird server";
+        f = std::make_unique<FilaTeste>(GetParam());
+    }
+
+    // A deletion entry queued for the test, with its document written
+    // unnamed in `pasta` (the queue folder unless told) and "T" to write.
+    EntradaConcluir entrada(const std::string& chave, const fs::path& pasta = {}) {
+        EntradaConcluir e;
+        e.codigo = f->Enfileirar(f->dados, "CLIENTES", chave, "D");
+        e.tabela = "CLIENTES";
+        e.chave = chave;
+        e.enviado = "F";
+        const std::string destino = pasta.empty() ? f->exportacao.pastaFila : pasta.string() + "/";
+        e.documento.emplace(destino, "doc_" + chave + ".json", "{\"chave\":\"" + chave + "\"}\r\n");
+        e.estado = "T";
+        e.quando = db::DateTime{2026, 12, 13, 10, 0, 0};
+        return e;
+    }
+
+    std::string conteudo(const std::string& chave) {
+        std::ifstream in(fs::path(f->exportacao.pastaFila) / ("doc_" + chave + ".json"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::unique_ptr<FilaTeste> f;
+};
+
+TEST_P(ConclusaoEntradasTest, ADocumentThatCannotBeFinishedFailsItsOwnEntryOnly) {
+    const fs::path removida = f->dir.path() / "removida";
+    fs::create_directories(removida);
+    ConclusaoEntradas conclusao(f->dados, f->exportacao.pastaJson, 2);
+    EntradaConcluir antes = entrada("1"), semPasta = entrada("2", removida), falha = entrada("3"),
+                    depois = entrada("4");
+    const auto codigos = {antes.codigo, semPasta.codigo, falha.codigo, depois.codigo};
+    // The folder of the second document is gone before it can be named.
+    fs::remove_all(removida);
+    // A failure found while building: no document, the failure's state.
+    falha.documento.reset();
+    falha.estado = "N";
+    falha.quando = std::monostate{};
+    std::vector<exportacao::FalhaConclusao> falhas;
+    for (EntradaConcluir* e : {&antes, &semPasta, &falha, &depois})
+        for (auto& x : conclusao.Entregar(std::move(*e))) falhas.push_back(x);
+    for (auto& x : conclusao.Aguardar()) falhas.push_back(x);
+
+    ASSERT_EQ(falhas.size(), 1u);
+    EXPECT_EQ(falhas[0].tabela, "CLIENTES");
+    EXPECT_EQ(falhas[0].chave, "2");
+    EXPECT_EQ(falhas[0].erro.rfind("Não foi possível gravar o arquivo JSON " + (removida / "doc_2.json").string(), 0), 0u)
+        << falhas[0].erro;
+    const std::pair<std::string, bool> esperado[] = {{"T", true}, {"F", false}, {"N", false}, {"T", true}};
+    size_t i = 0;
+    for (std::int32_t codigo : codigos) EXPECT_EQ(f->Estado(f->dados, codigo), esperado[i++]) << codigo;
+    EXPECT_EQ(conteudo("1"), "{\"chave\":\"1\"}\r\n");
+    EXPECT_EQ(conteudo("4"), "{\"chave\":\"4\"}\r\n");
+    EXPECT_EQ(f->ArquivosNaFila(), 2u);
+}
+
+TEST_P(ConclusaoEntradasTest, WhatWasHandedOverIsFinishedWhenTheWalkLeaves) {
+    std::vector<std::int32_t> codigos;
+    {
+        ConclusaoEntradas conclusao(f->dados, f->exportacao.pastaJson, 8);
+        for (const char* chave : {"1", "2", "3", "4", "5"}) {
+            EntradaConcluir e = entrada(chave);
+            codigos.push_back(e.codigo);
+            conclusao.Entregar(std::move(e));
+        }
+        // Left without waiting, as a walk that an error ends.
+    }
+    for (std::int32_t codigo : codigos) EXPECT_EQ(f->Estado(f->dados, codigo), std::make_pair(std::string("T"), true));
+    for (const char* chave : {"1", "2", "3", "4", "5"})
+        EXPECT_EQ(conteudo(chave), std::string("{\"chave\":\"") + chave + "\"}\r\n");
+}
+
+TEST_P(ConclusaoEntradasTest, ALostAttachmentEndsTheFinishingAndTheRestStayPending) {
+    ConclusaoEntradas conclusao(f->dados, f->exportacao.pastaJson, 1);
+    EntradaConcluir primeira = entrada("1");
+    const std::int32_t codigoPrimeira = primeira.codigo;
+    conclusao.Entregar(std::move(primeira));
+    conclusao.Aguardar();
+    // The finishing attachment is the newest one of this user.
+    f->Executar(f->dados,
+                "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = "
+                "(SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS)");
+    std::vector<std::int32_t> seguintes;
+    bool falhou = false;
+    try {
+        for (const char* chave : {"2", "3", "4"}) {
+            EntradaConcluir e = entrada(chave);
+            seguintes.push_back(e.codigo);
+            conclusao.Entregar(std::move(e));
+        }
+        conclusao.Aguardar();
+    } catch (const db::DbError&) {
+        falhou = true;
+    }
+    EXPECT_TRUE(falhou) << "the lost attachment was not reported";
+    EXPECT_EQ(f->Estado(f->dados, codigoPrimeira).first, "T");
+    // None of the later entries is marked; any document already named is
+    // sent again with its entry by the next run.
+    for (std::int32_t codigo : seguintes) EXPECT_EQ(f->Estado(f->dados, codigo).first, "F") << codigo;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fb, ConclusaoEntradasTest, testing::Values(FbMode::Embedded, FbMode::Server),
+                         [](const auto& info) { return testsupport::modeName(info.param); });
+
+}  // namespace
