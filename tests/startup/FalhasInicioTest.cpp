@@ -116,7 +116,7 @@ TEST(FalhasInicio, EachFailureShowsItsBoxWithAWindowAndItsReasonOnStandardErrorW
         std::function<std::string(PastaProgramaTeste&)> caixa;
         bool bucketSemTransmissor = false;
     };
-    auto erro1 = [](PastaProgramaTeste& p) {
+    auto erro1 = [](PastaProgramaTeste&) {
         return "###  ERRO 1 ### Problema ao abrir banco de dados.\rCaminho do arquivo INI: \rCaminho do banco: \r" +
                mensagemDoCliente("");
     };
