@@ -14,4 +14,13 @@ void EncerrarPorFalhaInicio(TFPrincipal& p, const std::string& registro, const s
     p.EncerrarAplicacao();
 }
 
+std::string LogEncerradoNaInicializacao(const std::string& etapa) {
+    return "Encerramento solicitado durante a inicialização (" + etapa + "); nenhuma sincronização foi feita.";
+}
+
+void EncerrarAPedidoNaInicializacao(TFPrincipal& p, const std::string& etapa) {
+    p.GravarLog(LogEncerradoNaInicializacao(etapa));
+    p.EncerrarAplicacao();
+}
+
 }  // namespace app

@@ -20,4 +20,13 @@ inline constexpr const char* kMensagemOutraInstancia =
 // Then EncerrarAplicacao (exit code CodigoSaidaPadrao).
 [[noreturn]] void EncerrarPorFalhaInicio(TFPrincipal& p, const std::string& registro, const std::string& caixa);
 
+// The entry of a stop (SIGTERM, SIGINT) that ended start-up at `etapa`.
+std::string LogEncerradoNaInicializacao(const std::string& etapa);
+
+// Ends the program at a stop asked for during start-up (a service stopped
+// while a download hangs, say), with one run-log entry naming the step, so
+// that the reason for the run not made is never silent (the display-less
+// modes echo it to standard error). Then EncerrarAplicacao.
+[[noreturn]] void EncerrarAPedidoNaInicializacao(TFPrincipal& p, const std::string& etapa);
+
 }  // namespace app

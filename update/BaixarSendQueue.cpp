@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
 #include "update/BaixarPrograma.h"
 #include "update/Conexao.h"
@@ -54,8 +55,8 @@ void BaixarSendQueue(app::TFPrincipal& p) {
             // The operator still learns of it, and the program ends.
         }
     }
-    if (!p.ModoAutomatico && !p.EncerramentoSolicitado())
-        p.dialogos().Mensagem("Erro", kMensagemBaixarSendQueue, app::Icone::Erro);
+    if (p.EncerramentoSolicitado()) app::EncerrarAPedidoNaInicializacao(p, kEtapaBaixarSendQueue);
+    if (!p.ModoAutomatico) p.dialogos().Mensagem("Erro", kMensagemBaixarSendQueue, app::Icone::Erro);
     p.EncerrarAplicacao();
 }
 

@@ -8,6 +8,7 @@ namespace atualizacao {
 
 inline constexpr const char* kLogSendQueueRemovido = "sendQueue removido, será baixado de novo: ";
 inline constexpr const char* kLogBaixarSendQueue = "Problema ao baixar sendQueue.exe. Erro: ";
+inline constexpr const char* kEtapaBaixarSendQueue = "download do transmissor";
 inline constexpr const char* kMensagemBaixarSendQueue =
     "Não foi posível baixar ou salvar o programa \"sendQueue.exe\",\r\n"
     "responsável pela transmissão dos arquivos ao banco de dados\r\n"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
 #include "platform/Processos.h"
 #include "update/ArquivoVersoes.h"
@@ -158,7 +159,7 @@ void VerificarAtualizacao(app::TFPrincipal& p) {
     }
     // A stop asked for during a download ends the program now, as it would
     // end an idle one: no run starts after it.
-    if (p.EncerramentoSolicitado()) p.EncerrarAplicacao();
+    if (p.EncerramentoSolicitado()) app::EncerrarAPedidoNaInicializacao(p, kEtapaVerificarAtualizacao);
 }
 
 }  // namespace atualizacao

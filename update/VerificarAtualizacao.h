@@ -16,6 +16,7 @@ class TFPrincipal;
 namespace atualizacao {
 
 inline constexpr const char* kLogVerificarAtualizacao = "Problema ao verificar atualização do integrador. Erro: ";
+inline constexpr const char* kEtapaVerificarAtualizacao = "verificação de atualização";
 inline constexpr const char* kLogSalvarAtualizador = "Problema ao salvar atualizador";
 inline constexpr const char* kPerguntaAtualizar =
     "Está disponível uma nova versão do integrador do VELTRAX.\r\nDeseja atualizar agora?";

@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "app/ConexaoBancos.h"
+#include "app/FalhaInicio.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
@@ -159,26 +160,49 @@ TEST(AutoAtualizacao, AnHtmlPageServedAsTheProgramIsDiscardedAndTheRunGoesOn) {
               (std::vector<std::string>{"SINC", "2.00", "SINC", "2.00"}));
 }
 
-// SIGTERM while a download drips: the program ends within 2 seconds with
-// the exit code of a stop (0), leaves no partial file and runs nothing.
-TEST(AutoAtualizacao, SigtermDuringADownloadEndsTheProgramAtOnce) {
-    testsupport::PastaProgramaTeste programa;
-    const fs::path pasta = programa.pasta();
-    testsupport::ServidorHttp bucket;
-    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
-    bucket.Responder(kCaminhoPrograma, {200, "", false, 1000, false, 500ms});
+// SIGTERM while a download drips (the transmitter's, or the new program's
+// during the update check): the program ends within 2 seconds with the exit
+// code of a stop (0; 1 for "--sincronizar": no run was made), leaves no
+// partial file, runs nothing, and says in the run log and on standard error
+// at which step it was asked to end.
+TEST(AutoAtualizacao, SigtermDuringADownloadEndsTheProgramAtOnceAndSaysSo) {
+    struct Caso {
+        const char* modo;
+        const char* caminho;  // the download that drips
+        const char* etapa;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {"TALU", kCaminhoPrograma, "verificação de atualização", 0},
+        {"--sincronizar", kCaminhoPrograma, "verificação de atualização", 1},
+        {"TALU", kCaminhoSendQueue, "download do transmissor", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + c.caminho);
+        testsupport::PastaProgramaTeste programa;
+        const fs::path pasta = programa.pasta();
+        testsupport::ServidorHttp bucket;
+        bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+        bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+        bucket.Responder(c.caminho, {200, "", false, 1000, false, 500ms});
 
-    IntegradorIniciado integrador(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
-    ASSERT_TRUE(Esperar([&] { return Pedidos(bucket, kCaminhoPrograma) == 1; }, 60s)) << integrador.saida();
-    std::this_thread::sleep_for(1s);
-    const auto sinal = std::chrono::steady_clock::now();
-    integrador.sinal(SIGTERM);
-    EXPECT_EQ(integrador.terminar(10000), 0) << integrador.saida();
-    EXPECT_LT(std::chrono::steady_clock::now() - sinal, 2s);
-    EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
-    EXPECT_EQ(Entregues(pasta), 0u);
-    EXPECT_EQ(programa.textoLog().find("Atualização"), std::string::npos) << programa.textoLog();
+        IntegradorIniciado integrador(pasta, {c.modo}, Tela::Nenhuma, bucket.endereco());
+        ASSERT_TRUE(Esperar([&] { return Pedidos(bucket, c.caminho) == 1; }, 60s)) << integrador.saida();
+        std::this_thread::sleep_for(1s);
+        const auto sinal = std::chrono::steady_clock::now();
+        integrador.sinal(SIGTERM);
+        EXPECT_EQ(integrador.terminar(10000), c.codigo) << integrador.saida();
+        EXPECT_LT(std::chrono::steady_clock::now() - sinal, 2s);
+        EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
+        EXPECT_EQ(Entregues(pasta), 0u);
+        const std::string log = programa.textoLog();
+        EXPECT_EQ(log.find("Atualização"), std::string::npos) << log;
+        const std::string linha = app::LogEncerradoNaInicializacao(c.etapa);
+        EXPECT_NE(log.find(" - " + linha + "\r\n"), std::string::npos) << log;
+        EXPECT_NE(integrador.erro().find(linha), std::string::npos) << integrador.saida();
+        const auto linhas = programa.versoesControle();
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "SINC"), 0) << "a run was started";
+    }
 }
 
 }  // namespace
