@@ -72,8 +72,8 @@ void ConclusaoEntradas::executar() {
 }
 
 void ConclusaoEntradas::concluir(EntradaConcluir& e) {
-    std::string estado = e.estado;
-    db::Value quando = e.quando;
+    std::string estado = std::move(e.estado);
+    db::Value quando = std::move(e.quando);
     try {
         if (e.copiaJson) GravarArquivoDocumento(pastaJson_, e.copiaJson->nome, e.copiaJson->conteudo);
         if (e.documento) e.documento->Concluir();

@@ -7,10 +7,11 @@
 // A document that cannot be made durable fails its own entry only.
 //
 // At most `profundidade` entries are handed over and not yet finished, so
-// memory stays flat and at most that many documents are in the queue folder
-// without their committed mark (a crash then sends them again; nothing is
-// lost). Handed-over entries are finished also when the walk leaves by an
-// error or a stop.
+// memory stays flat. Their documents are unnamed until finished, and names
+// are given on this thread just before each commit, so at most one document
+// is in the queue folder without its committed mark (a crash then sends it
+// again; nothing is lost). Handed-over entries are finished also when the
+// walk leaves by an error or a stop.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

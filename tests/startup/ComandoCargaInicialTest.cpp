@@ -67,18 +67,25 @@ struct Resultado {
     std::string saida, erros;
 };
 
-// The executable in `programa`'s folder, without any display, with the
-// waiting phase of the initial load cut to nothing.
-Resultado Executar(const PastaProgramaTeste& programa, const QStringList& argumentos) {
+// `p` set to run the executable in `programa`'s folder, without any
+// display, with the waiting phase of the initial load `espera` seconds long.
+void PrepararSemTela(QProcess& p, const PastaProgramaTeste& programa, const char* espera,
+                     const QStringList& argumentos) {
     auto exe = testsupport::InstalarExecutavel(programa.pasta());
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
-    ambiente.insert(cargainicial::kVariavelEspera, "0");
-    QProcess p;
+    ambiente.insert(cargainicial::kVariavelEspera, espera);
     p.setProcessEnvironment(ambiente);
     p.setProgram(QString::fromStdString(exe.string()));
     p.setArguments(argumentos);
     p.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
+}
+
+// The executable in `programa`'s folder, without any display, with the
+// waiting phase of the initial load cut to nothing.
+Resultado Executar(const PastaProgramaTeste& programa, const QStringList& argumentos) {
+    QProcess p;
+    PrepararSemTela(p, programa, "0", argumentos);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     Resultado r;
@@ -169,15 +176,8 @@ TEST(ComandoCargaInicial, ATerminationInTheWaitingPhaseLosesNothing) {
     ASSERT_GE(esperando.size(), 10u);
     const std::int64_t marcadas = Contar(programa, "SELECT COUNT(*) FROM VELTRAX_FILA WHERE ENVIADO = 'T'");
 
-    auto exe = testsupport::InstalarExecutavel(programa.pasta());
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
-    ambiente.insert(cargainicial::kVariavelEspera, "120");
     QProcess carga;
-    carga.setProcessEnvironment(ambiente);
-    carga.setProgram(QString::fromStdString(exe.string()));
-    carga.setArguments({"--carga-inicial"});
-    carga.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
+    PrepararSemTela(carga, programa, "120", {"--carga-inicial"});
     carga.start();
     ASSERT_TRUE(carga.waitForStarted(10000));
     std::string saida;
