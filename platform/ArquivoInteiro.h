@@ -5,8 +5,11 @@
 //
 // The file is written unnamed in the folder itself (on the folder's own file
 // system, whatever links or mounts lead there) and given its name once
-// complete; where the file system cannot create unnamed files, it is written
-// as ".<name>.tmp-<process id>" in the folder and renamed. A file of that
+// complete; where the file system cannot create unnamed files (and always on
+// Windows), it is written as ".<name>.tmp-<process id>" in the folder and
+// renamed (on Windows: its buffers flushed, then MoveFileExW replacing the
+// old file and writing through). On Windows "owner only" is an access list
+// for the current user alone, and a program file has the folder's. A file of that
 // form whose process no longer runs is debris of a killed writer
 // (removerTemporariosAbandonados).
 //
@@ -72,5 +75,9 @@ void removerTemporariosAbandonados(const std::string& pasta);
 
 // The process id in a temporary file name "<anything>.tmp-<digits>", or 0.
 long processoDoTemporario(std::string_view nome);
+
+// The temporary name ".<nome>.tmp-<this process's id>" of a file this
+// process writes.
+std::string nomeTemporario(const std::string& nome);
 
 }  // namespace platform

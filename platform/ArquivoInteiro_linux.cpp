@@ -1,15 +1,11 @@
 #include "platform/ArquivoInteiro.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <string>
-
-#include "platform/Processo.h"
 
 namespace platform {
 namespace {
@@ -54,8 +50,6 @@ int escreverTudo(int fd, std::string_view conteudo) {
     }
     return 0;
 }
-
-std::string nomeTemporario(const std::string& nome) { return "." + nome + ".tmp-" + std::to_string(idProcesso()); }
 
 // File systems that cannot create unnamed files say so with one of these.
 bool semArquivoSemNome(int erro) { return erro == EOPNOTSUPP || erro == EISDIR || erro == EINVAL; }
@@ -145,35 +139,6 @@ int ArquivoEmGravacao::concluir() {
     temp_.clear();
     if (duravel_ && ::fsync(dir_) != 0) erro_ = errno;
     return erro_;
-}
-
-int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
-                         Durabilidade durabilidade, Permissao permissao) {
-    ArquivoEmGravacao arquivo(pasta, nome, durabilidade, permissao);
-    if (int erro = arquivo.escrever(conteudo)) return erro;
-    return arquivo.concluir();
-}
-
-long processoDoTemporario(std::string_view nome) {
-    const auto marca = nome.rfind(".tmp-");
-    if (marca == std::string_view::npos) return 0;
-    const std::string_view digitos = nome.substr(marca + 5);
-    long id = 0;
-    auto r = std::from_chars(digitos.data(), digitos.data() + digitos.size(), id);
-    if (digitos.empty() || r.ec != std::errc() || r.ptr != digitos.data() + digitos.size()) return 0;
-    return id > 0 ? id : 0;
-}
-
-void removerTemporariosAbandonados(const std::string& pasta) {
-    DIR* d = ::opendir(pasta.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view nome = e->d_name;
-        if (nome.size() < 2 || nome[0] != '.') continue;
-        const long dono = processoDoTemporario(nome);
-        if (dono > 0 && !processoExiste(dono)) ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
 }
 
 }  // namespace platform

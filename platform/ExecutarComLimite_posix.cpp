@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 extern char** environ;
 
@@ -110,18 +109,6 @@ std::vector<std::string> ambienteSem(const std::vector<std::string>& sem) {
         if (!fora) r.push_back(variavel);
     }
     return r;
-}
-
-std::string DescreverFim(const ResultadoExecucao& r, std::chrono::milliseconds limite) {
-    if (r.erroInicio) return std::string("não pôde ser iniciado: ") + std::strerror(r.erroInicio);
-    if (r.excedeuTempo && limite.count() % 1000 != 0)
-        return "não terminou em " + std::to_string(limite.count()) + " ms";
-    if (r.excedeuTempo) {
-        const auto s = limite.count() / 1000;
-        return "não terminou em " + std::to_string(s) + (s == 1 ? " segundo" : " segundos");
-    }
-    if (r.sinal) return "encerrado pelo sinal " + std::to_string(r.sinal) + " (" + ::strsignal(r.sinal) + ")";
-    return "código de saída " + std::to_string(r.codigo);
 }
 
 }  // namespace platform

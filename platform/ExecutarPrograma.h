@@ -8,11 +8,18 @@
 // mask and default signal handling (this process blocks its shutdown
 // signals in every thread; the started program must not inherit that).
 //
+// On Windows the program runs in a job object of its own that holds what it
+// starts (ending the job ends them all; the job is closed, with whatever is
+// left in it, once the program has been waited for), in a console process
+// group of its own, with standard input NUL.
+//
 // Thread safety: both functions may be called from any thread.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -32,7 +39,8 @@ inline constexpr std::chrono::milliseconds kFatiaEspera{10};
 //
 // With `erroPadrao`, the program's standard error goes into a pipe whose
 // reading end (non-blocking, close-on-exec) is stored there; the caller
-// reads it and closes it. Without it, standard error is inherited.
+// reads it with lerErroPadrao and closes it with fecharErroPadrao. Without
+// it, standard error is inherited.
 //
 // Every identifier returned must be passed to aguardarFimPrograma, which
 // also releases the ended process (no zombie is left).
@@ -57,8 +65,18 @@ struct FimPrograma {
 FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias);
 
 // Asks a program started by iniciarPrograma, and whatever it started in its
-// session, to end (SIGTERM); with `forcar`, ends them (SIGKILL). It must
-// still be waited for with aguardarFimPrograma.
+// session, to end (SIGTERM; Windows: Ctrl+Break to its console group and a
+// close to its windows); with `forcar`, ends them (SIGKILL; Windows: the
+// job is ended). It must still be waited for with aguardarFimPrograma.
 void encerrarPrograma(long id, bool forcar);
+
+// Reads what the program wrote on the standard error pipe of
+// iniciarPrograma so far, without waiting: the number of bytes put in
+// `bloco`, 0 when nothing is there now or the pipe has ended.
+std::size_t lerErroPadrao(int erroPadrao, char* bloco, std::size_t tamanho);
+// Closes that pipe.
+void fecharErroPadrao(int erroPadrao);
+// Writes `texto` to this process's standard error as it is, unbuffered.
+void escreverNoErroPadrao(std::string_view texto);
 
 }  // namespace platform

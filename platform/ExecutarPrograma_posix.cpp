@@ -131,4 +131,15 @@ FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatia
     return fim;
 }
 
+std::size_t lerErroPadrao(int erroPadrao, char* bloco, std::size_t tamanho) {
+    const ssize_t n = erroPadrao >= 0 ? ::read(erroPadrao, bloco, tamanho) : -1;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void fecharErroPadrao(int erroPadrao) {
+    if (erroPadrao >= 0) ::close(erroPadrao);
+}
+
+void escreverNoErroPadrao(std::string_view texto) { (void)!::write(STDERR_FILENO, texto.data(), texto.size()); }
+
 }  // namespace platform

@@ -11,11 +11,19 @@ struct ProcessoEmExecucao {
     bool operator==(const ProcessoEmExecucao&) const = default;
 };
 
-// Every process of the process folder `pastaProc` (one numeric entry per
-// process, its "exe" link naming the executable) in the folder's order.
+// Every running process whose executable can be read. On Linux the process
+// folder `pastaProc` (one numeric entry per process, its "exe" link naming
+// the executable) in the folder's order; on Windows the system's process
+// list (`pastaProc` is not used), each path read through a handle held on
+// the process, so an identifier is never paired with another program's path.
 // Processes whose executable cannot be read are left out: another user's,
-// kernel threads, and those that ended while the folder was read.
-// Throws std::system_error when the folder itself cannot be read.
+// kernel threads, and those that ended while the list was read.
+// Throws std::system_error when the list itself cannot be read.
 std::vector<ProcessoEmExecucao> listarProcessos(const std::string& pastaProc = "/proc");
+
+// The full path of the executable of the process `id`, links resolved, as
+// the system reports it; empty when there is no such process or it cannot
+// be read.
+std::string executavelDoProcesso(long id);
 
 }  // namespace platform

@@ -64,4 +64,9 @@ std::vector<ProcessoEmExecucao> listarProcessos(const std::string& pastaProc) {
     return processos;
 }
 
+std::string executavelDoProcesso(long id) {
+    if (id <= 0) return {};
+    return lerLink("/proc/" + std::to_string(id) + "/exe");
+}
+
 }  // namespace platform

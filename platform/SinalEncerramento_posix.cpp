@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -21,37 +22,47 @@ sigset_t sinaisEncerramento() {
 
 }  // namespace
 
+struct OuvinteEncerramento::Estado {
+    int sinais = -1;  // signalfd of the two signals
+    int parar = -1;   // eventfd that ends the listening
+    std::thread ouvinte;
+};
+
 void bloquearSinaisEncerramento() {
     sigset_t s = sinaisEncerramento();
     pthread_sigmask(SIG_BLOCK, &s, nullptr);
 }
 
-OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) {
+void ignorarSaidaFechada() { std::signal(SIGPIPE, SIG_IGN); }
+
+OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) : estado_(std::make_unique<Estado>()) {
     sigset_t s = sinaisEncerramento();
-    sinais_ = ::signalfd(-1, &s, SFD_CLOEXEC);
-    parar_ = ::eventfd(0, EFD_CLOEXEC);
-    if (sinais_ < 0 || parar_ < 0) return;
-    ouvinte_ = std::thread([this, acao = std::move(acao)] {
-        pollfd fds[2] = {{sinais_, POLLIN, 0}, {parar_, POLLIN, 0}};
+    Estado& e = *estado_;
+    e.sinais = ::signalfd(-1, &s, SFD_CLOEXEC);
+    e.parar = ::eventfd(0, EFD_CLOEXEC);
+    if (e.sinais < 0 || e.parar < 0) return;
+    e.ouvinte = std::thread([&e, acao = std::move(acao)] {
+        pollfd fds[2] = {{e.sinais, POLLIN, 0}, {e.parar, POLLIN, 0}};
         for (;;) {
             if (::poll(fds, 2, -1) < 0) continue;  // EINTR
             if (fds[1].revents) return;
             signalfd_siginfo info;
-            if (::read(sinais_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) acao();
+            if (::read(e.sinais, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) acao();
         }
     });
 }
 
 OuvinteEncerramento::~OuvinteEncerramento() {
-    if (ouvinte_.joinable()) {
+    Estado& e = *estado_;
+    if (e.ouvinte.joinable()) {
         std::uint64_t um = 1;
-        if (::write(parar_, &um, sizeof um) < 0) {
+        if (::write(e.parar, &um, sizeof um) < 0) {
             // An eventfd write cannot fail with a valid descriptor and counter.
         }
-        ouvinte_.join();
+        e.ouvinte.join();
     }
-    if (sinais_ >= 0) ::close(sinais_);
-    if (parar_ >= 0) ::close(parar_);
+    if (e.sinais >= 0) ::close(e.sinais);
+    if (e.parar >= 0) ::close(e.parar);
 }
 
 }  // namespace platform

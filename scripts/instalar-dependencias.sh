@@ -17,6 +17,7 @@ pacotes=(
   python3 python3-botocore
   strace gdb
   tinyproxy systemd
+  g++-mingw-w64-x86-64-posix wine64
   "$@"
 )
 

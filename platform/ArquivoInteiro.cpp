@@ -1,0 +1,42 @@
+#include "platform/ArquivoInteiro.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Processo.h"
+
+namespace platform {
+
+int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std::string_view conteudo,
+                         Durabilidade durabilidade, Permissao permissao) {
+    ArquivoEmGravacao arquivo(pasta, nome, durabilidade, permissao);
+    if (int erro = arquivo.escrever(conteudo)) return erro;
+    return arquivo.concluir();
+}
+
+std::string nomeTemporario(const std::string& nome) { return "." + nome + ".tmp-" + std::to_string(idProcesso()); }
+
+long processoDoTemporario(std::string_view nome) {
+    const auto marca = nome.rfind(".tmp-");
+    if (marca == std::string_view::npos) return 0;
+    const std::string_view digitos = nome.substr(marca + 5);
+    long id = 0;
+    auto r = std::from_chars(digitos.data(), digitos.data() + digitos.size(), id);
+    if (digitos.empty() || r.ec != std::errc() || r.ptr != digitos.data() + digitos.size()) return 0;
+    return id > 0 ? id : 0;
+}
+
+void removerTemporariosAbandonados(const std::string& pasta) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator i(pasta, ec); !ec && i != fs::directory_iterator(); i.increment(ec)) {
+        const std::string nome = i->path().filename().string();
+        if (nome.size() < 2 || nome[0] != '.') continue;
+        const long dono = processoDoTemporario(nome);
+        std::error_code ecRemover;
+        if (dono > 0 && !processoExiste(dono)) fs::remove(i->path(), ecRemover);
+    }
+}
+
+}  // namespace platform

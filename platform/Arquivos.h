@@ -1,0 +1,38 @@
+#pragma once
+// Files and folders where the standard library does not say enough: folders
+// and files private to the user the program runs as, a file's data put on
+// disk, whether a folder takes new files, whether a file may be run.
+//
+// "Private": on Linux modes 0700 (folders) and 0600 (files); on Windows an
+// access list that grants the current user everything and nobody else
+// anything, inherited by what a private folder holds.
+//
+// Every function returns 0 or an errno value, never throws, and may be called
+// from any thread.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Creates the folder `pasta` (its parent must exist) private to this user.
+// EEXIST when the name is taken; an existing folder keeps its modes.
+int criarPastaPrivada(const std::string& pasta);
+
+// Appends `texto` to the file `caminho` in one write, creating it private to
+// this user when missing. Lines appended by several processes at once are
+// never mixed.
+int acrescentarArquivoPrivado(const std::string& caminho, std::string_view texto);
+
+// Puts the data of the file `caminho` on disk; with `pasta`, the names in the
+// folder `caminho` (a no-op where the system keeps names on disk by itself).
+int sincronizarNoDisco(const std::string& caminho, bool pasta);
+
+// Whether a new file can be written into the folder `pasta`: a file is
+// created there, written and removed. ENOTDIR when it is no folder.
+int pastaGravavel(const std::string& pasta);
+
+// Whether this process may run the file `arquivo` (Linux: the execute
+// permission; Windows, where files carry none: the file can be read).
+int podeExecutar(const std::string& arquivo);
+
+}  // namespace platform

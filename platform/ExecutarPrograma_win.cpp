@@ -1,0 +1,118 @@
+#include "platform/ExecutarPrograma.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/IniciarProcesso_win.h"
+
+namespace platform {
+namespace {
+
+// The programs started and not yet waited for, by identifier: their handles
+// keep the identifiers from being reused until then.
+std::mutex gMutex;
+std::map<long, std::shared_ptr<win::ProcessoIniciado>> gProgramas;
+
+std::shared_ptr<win::ProcessoIniciado> programa(long id) {
+    std::lock_guard<std::mutex> trava(gMutex);
+    auto i = gProgramas.find(id);
+    return i == gProgramas.end() ? nullptr : i->second;
+}
+
+}  // namespace
+
+std::optional<long> iniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos,
+                                    const std::string& diretorio, int* erro, int* erroPadrao) {
+    win::Alca leitura, escrita;
+    if (erroPadrao) {
+        HANDLE l = nullptr, e = nullptr;
+        if (!::CreatePipe(&l, &e, nullptr, 0)) {
+            if (erro) *erro = win::ultimoErro();
+            return std::nullopt;
+        }
+        leitura = win::Alca(l);
+        escrita = win::Alca(e);
+    }
+    auto iniciado = std::make_shared<win::ProcessoIniciado>();
+    if (int r = win::iniciarNoJob(programa, argumentos, diretorio, nullptr, erroPadrao ? escrita.get() : nullptr,
+                                  nullptr, *iniciado)) {
+        if (erro) *erro = r;
+        return std::nullopt;
+    }
+    if (erroPadrao) {
+        *erroPadrao = ::_open_osfhandle(reinterpret_cast<intptr_t>(leitura.get()), _O_RDONLY | _O_BINARY);
+        if (*erroPadrao >= 0) leitura.soltar();
+    }
+    const long id = static_cast<long>(iniciado->id);
+    std::lock_guard<std::mutex> trava(gMutex);
+    gProgramas[id] = std::move(iniciado);
+    return id;
+}
+
+void encerrarPrograma(long id, bool forcar) {
+    auto p = programa(id);
+    if (!p) return;
+    if (forcar)
+        ::TerminateJobObject(p->job.get(), 1);
+    else
+        win::pedirFimDoJob(p->job.get(), p->id);
+}
+
+FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
+    FimPrograma fim;
+    auto p = programa(id);
+    if (!p) {
+        fim.conhecido = false;
+        return fim;
+    }
+    std::exception_ptr erro;
+    while (::WaitForSingleObject(p->processo.get(), static_cast<DWORD>(kFatiaEspera.count())) == WAIT_TIMEOUT) {
+        if (!entreFatias || erro) continue;
+        try {
+            entreFatias();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    }
+    DWORD codigo = 0;
+    if (::GetExitCodeProcess(p->processo.get(), &codigo))
+        fim.codigo = static_cast<int>(codigo);
+    else
+        fim.conhecido = false;
+    {
+        // The job goes with the entry, and with it whatever the program left running.
+        std::lock_guard<std::mutex> trava(gMutex);
+        gProgramas.erase(id);
+    }
+    if (erro) std::rethrow_exception(erro);
+    return fim;
+}
+
+std::size_t lerErroPadrao(int erroPadrao, char* bloco, std::size_t tamanho) {
+    if (erroPadrao < 0) return 0;
+    const auto tubo = reinterpret_cast<HANDLE>(::_get_osfhandle(erroPadrao));
+    DWORD disponivel = 0;
+    if (tubo == INVALID_HANDLE_VALUE || !::PeekNamedPipe(tubo, nullptr, 0, nullptr, &disponivel, nullptr) ||
+        disponivel == 0)
+        return 0;
+    DWORD lido = 0;
+    const DWORD pedir = static_cast<DWORD>(std::min<std::size_t>(tamanho, disponivel));
+    return ::ReadFile(tubo, bloco, pedir, &lido, nullptr) ? lido : 0;
+}
+
+void fecharErroPadrao(int erroPadrao) {
+    if (erroPadrao >= 0) ::_close(erroPadrao);
+}
+
+void escreverNoErroPadrao(std::string_view texto) {
+    DWORD escrito = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), texto.data(), static_cast<DWORD>(texto.size()), &escrito, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#include "platform/HoraLocal.h"
+
+namespace platform {
+
+std::tm horaLocal(std::time_t t) {
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/Processo.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Windows_win.h"
+
+namespace platform {
+
+long idProcesso() { return static_cast<long>(::GetCurrentProcessId()); }
+
+std::string caminhoExecutavel() {
+    std::wstring caminho(32768, L'\0');
+    const DWORD n = ::GetModuleFileNameW(nullptr, caminho.data(), static_cast<DWORD>(caminho.size()));
+    if (n == 0 || n >= caminho.size()) return {};
+    caminho.resize(n);
+    return win::estreito(caminho);
+}
+
+std::string pastaPrograma() {
+    std::string exe = caminhoExecutavel();
+    auto barra = exe.find_last_of("\\/");
+    return barra == std::string::npos ? std::string(".\\") : exe.substr(0, barra + 1);
+}
+
+bool processoExiste(long id) {
+    if (id <= 0) return false;
+    win::Alca processo(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(id)));
+    // Another user's process cannot be opened, but it runs.
+    if (!processo.valida()) return ::GetLastError() == ERROR_ACCESS_DENIED;
+    return ::WaitForSingleObject(processo.get(), 0) == WAIT_TIMEOUT;
+}
+
+void encerrarProcesso(int codigo) {
+    std::fflush(nullptr);
+    std::_Exit(codigo);
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/SinalEncerramento.h"
+
+#include <thread>
+
+#include "platform/Windows_win.h"
+
+namespace platform {
+namespace {
+
+// A semaphore counts the requests: one release per request, one wait per
+// call of the listener's action, so none is lost between the handler's
+// installation and the listener's start.
+HANDLE semaforoPedidos() {
+    static const HANDLE semaforo = ::CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr);
+    return semaforo;
+}
+
+BOOL WINAPI aoPedido(DWORD tipo) {
+    switch (tipo) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            ::ReleaseSemaphore(semaforoPedidos(), 1, nullptr);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            // The system ends the process once this handler returns: it
+            // waits here (within the system's own grace time) while the
+            // listener's action and the run stop in order.
+            ::ReleaseSemaphore(semaforoPedidos(), 1, nullptr);
+            ::Sleep(INFINITE);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+struct OuvinteEncerramento::Estado {
+    win::Alca parar{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread ouvinte;
+};
+
+void bloquearSinaisEncerramento() {
+    semaforoPedidos();
+    ::SetConsoleCtrlHandler(aoPedido, TRUE);
+}
+
+void ignorarSaidaFechada() {}
+
+OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) : estado_(std::make_unique<Estado>()) {
+    bloquearSinaisEncerramento();
+    Estado& e = *estado_;
+    if (!e.parar.valida() || !semaforoPedidos()) return;
+    e.ouvinte = std::thread([&e, acao = std::move(acao)] {
+        const HANDLE espera[2] = {e.parar.get(), semaforoPedidos()};
+        for (;;) {
+            const DWORD r = ::WaitForMultipleObjects(2, espera, FALSE, INFINITE);
+            if (r != WAIT_OBJECT_0 + 1) return;
+            acao();
+        }
+    });
+}
+
+OuvinteEncerramento::~OuvinteEncerramento() {
+    Estado& e = *estado_;
+    if (e.ouvinte.joinable()) {
+        ::SetEvent(e.parar.get());
+        e.ouvinte.join();
+    }
+}
+
+}  // namespace platform

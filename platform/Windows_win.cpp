@@ -1,0 +1,98 @@
+#include "platform/Windows_win.h"
+
+#include <sddl.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform::win {
+
+std::wstring largo(std::string_view texto) {
+    if (texto.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), nullptr, 0);
+    std::wstring r(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), r.data(), n);
+    return r;
+}
+
+std::string estreito(std::wstring_view texto) {
+    if (texto.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    std::string r(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), r.data(), n, nullptr, nullptr);
+    return r;
+}
+
+int errnoDe(DWORD erro) {
+    switch (erro) {
+        case ERROR_SUCCESS: return 0;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_PATHNAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return EACCES;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_DIRECTORY: return ENOTDIR;
+        case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+        case ERROR_BAD_EXE_FORMAT:
+        case ERROR_EXE_MARKED_INVALID:
+        case ERROR_BAD_FORMAT: return ENOEXEC;
+        case ERROR_INVALID_NAME:
+        case ERROR_INVALID_PARAMETER: return EINVAL;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_INVALID_HANDLE: return EBADF;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_CALL_NOT_IMPLEMENTED: return ENOSYS;
+        case ERROR_OPERATION_ABORTED: return ECANCELED;
+        default: return EIO;
+    }
+}
+
+int ultimoErro() { return errnoDe(::GetLastError()); }
+
+std::wstring sidDoUsuario() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    Alca alca(token);
+    DWORD tamanho = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &tamanho);
+    std::vector<unsigned char> dados(tamanho);
+    if (tamanho == 0 || !::GetTokenInformation(token, TokenUser, dados.data(), tamanho, &tamanho)) return {};
+    LPWSTR texto = nullptr;
+    if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(dados.data())->User.Sid, &texto)) return {};
+    std::wstring sid = texto;
+    ::LocalFree(texto);
+    return sid;
+}
+
+SegurancaPrivada::SegurancaPrivada(bool pasta) {
+    const std::wstring sid = sidDoUsuario();
+    if (sid.empty()) return;
+    // D:P = a protected access list (nothing inherited from above); one
+    // entry allowing all access (FA) to the user; OICI = inherited by the
+    // files and folders created inside a folder.
+    const std::wstring sddl = std::wstring(L"D:P(A;") + (pasta ? L"OICI" : L"") + L";FA;;;" + sid + L")";
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descritor_, nullptr)) {
+        descritor_ = nullptr;
+        return;
+    }
+    atributos_.nLength = sizeof atributos_;
+    atributos_.lpSecurityDescriptor = descritor_;
+    atributos_.bInheritHandle = FALSE;
+}
+
+SegurancaPrivada::~SegurancaPrivada() {
+    if (descritor_) ::LocalFree(descritor_);
+}
+
+}  // namespace platform::win

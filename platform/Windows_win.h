@@ -1,0 +1,82 @@
+#pragma once
+// What every Windows implementation of this folder shares: paths and texts
+// are UTF-8 inside the program and UTF-16 at the Windows API, errors are
+// reported as errno values as on the other systems, and handles are closed on
+// every path.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform::win {
+
+// UTF-8 to UTF-16 and back (invalid sequences become U+FFFD).
+std::wstring largo(std::string_view texto);
+std::string estreito(std::wstring_view texto);
+
+// The errno value closest to a Windows error code (EIO for the rest).
+int errnoDe(DWORD erro);
+// errnoDe(GetLastError()).
+int ultimoErro();
+
+// A handle closed when the object goes away; INVALID_HANDLE_VALUE and null
+// both mean "none".
+class Alca {
+public:
+    explicit Alca(HANDLE h = nullptr) : h_(h) {}
+    ~Alca() { fechar(); }
+    Alca(Alca&& o) noexcept : h_(o.soltar()) {}
+    Alca& operator=(Alca&& o) noexcept {
+        if (this != &o) {
+            fechar();
+            h_ = o.soltar();
+        }
+        return *this;
+    }
+    Alca(const Alca&) = delete;
+    Alca& operator=(const Alca&) = delete;
+
+    HANDLE get() const { return h_; }
+    bool valida() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+    HANDLE soltar() {
+        HANDLE h = h_;
+        h_ = nullptr;
+        return h;
+    }
+    void fechar() {
+        if (valida()) ::CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_;
+};
+
+// A security descriptor whose access list grants everything to the user
+// this process runs as and nobody else (nothing inherited from the folder
+// above; for a folder, what is created in it inherits the same list).
+// Released when the object goes away; `atributos()` is null when the
+// descriptor could not be built (the system's default then applies).
+class SegurancaPrivada {
+public:
+    explicit SegurancaPrivada(bool pasta);
+    ~SegurancaPrivada();
+    SegurancaPrivada(const SegurancaPrivada&) = delete;
+    SegurancaPrivada& operator=(const SegurancaPrivada&) = delete;
+    SECURITY_ATTRIBUTES* atributos() { return descritor_ ? &atributos_ : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR descritor_ = nullptr;
+    SECURITY_ATTRIBUTES atributos_{};
+};
+
+// The textual SID of the user this process runs as ("S-1-5-21-..."), or empty.
+std::wstring sidDoUsuario();
+
+}  // namespace platform::win
