@@ -1,8 +1,8 @@
 #include "app/ArquivoIni.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 
 #include "db/Win1252.h"
 
@@ -19,8 +19,11 @@ std::string aparar(const std::string& s) {
     return s.substr(ini, fim - ini + 1);
 }
 
+// Names compared without case (ASCII letters; other bytes as they are).
 bool mesmoNome(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return minuscula(x) == minuscula(y); });
 }
 
 std::string semAspas(const std::string& v) {

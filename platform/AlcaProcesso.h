@@ -25,9 +25,9 @@ public:
     // identifier, with the risk of reuse that implies.
     bool semSuporte() const;
 
-    // Asks the process to end (Linux: SIGTERM; Windows: its windows are
-    // asked to close and its console group gets a Ctrl+Break). False when it
-    // has already ended.
+    // Asks the process to end (Linux: SIGTERM; Windows: its shutdown event
+    // is set, its windows are asked to close and its console group gets a
+    // Ctrl+Break). False when it has already ended.
     bool pedirFim();
     // Ends it at once (SIGKILL, TerminateProcess). False when it has
     // already ended.

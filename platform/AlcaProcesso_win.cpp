@@ -50,6 +50,7 @@ bool AlcaProcesso::pedirFim() {
     if (!valida() || ::WaitForSingleObject(estado_->processo.get(), 0) == WAIT_OBJECT_0) return false;
     JanelasDoProcesso j{static_cast<DWORD>(estado_->id), {}};
     ::EnumWindows(anotarJanela, reinterpret_cast<LPARAM>(&j));
+    win::pedirEncerramento(static_cast<DWORD>(estado_->id));
     for (HWND janela : j.janelas) ::PostMessageW(janela, WM_CLOSE, 0, 0);
     // Reaches a console program started in a process group of its own that
     // shares this process's console; fails harmlessly otherwise.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/CaminhoUtf8.h"
 #include "platform/Processo.h"
 
 namespace platform {
@@ -30,8 +31,8 @@ long processoDoTemporario(std::string_view nome) {
 void removerTemporariosAbandonados(const std::string& pasta) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (fs::directory_iterator i(pasta, ec); !ec && i != fs::directory_iterator(); i.increment(ec)) {
-        const std::string nome = i->path().filename().string();
+    for (fs::directory_iterator i(caminhoUtf8(pasta), ec); !ec && i != fs::directory_iterator(); i.increment(ec)) {
+        const std::string nome = textoUtf8(i->path().filename());
         if (nome.size() < 2 || nome[0] != '.') continue;
         const long dono = processoDoTemporario(nome);
         std::error_code ecRemover;

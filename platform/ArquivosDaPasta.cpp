@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/CaminhoUtf8.h"
+
 namespace platform {
 namespace {
 
@@ -44,9 +46,9 @@ std::vector<std::string> ListarArquivos(const std::string& pasta, std::string_vi
     namespace fs = std::filesystem;
     std::vector<std::string> nomes;
     std::error_code ec;
-    fs::directory_iterator lista(pasta, ec);
+    fs::directory_iterator lista(caminhoUtf8(pasta), ec);
     for (; !ec && lista != fs::directory_iterator(); lista.increment(ec)) {
-        const std::string nome = lista->path().filename().string();
+        const std::string nome = textoUtf8(lista->path().filename());
         if (nome.empty() || nome.front() == '.' || !NomeCombinaComPadrao(nome, padrao)) continue;
         std::error_code ecTipo;
         const fs::file_status tipo = lista->symlink_status(ecTipo);

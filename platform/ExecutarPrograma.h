@@ -65,9 +65,9 @@ struct FimPrograma {
 FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias);
 
 // Asks a program started by iniciarPrograma, and whatever it started in its
-// session, to end (SIGTERM; Windows: Ctrl+Break to its console group and a
-// close to its windows); with `forcar`, ends them (SIGKILL; Windows: the
-// job is ended). It must still be waited for with aguardarFimPrograma.
+// session, to end (SIGTERM; Windows: the shutdown event of each process in
+// its job, Ctrl+Break to its console group and a close to its windows); with
+// `forcar`, ends them (SIGKILL; Windows: the job is ended). It must still be waited for with aguardarFimPrograma.
 void encerrarPrograma(long id, bool forcar);
 
 // Reads what the program wrote on the standard error pipe of

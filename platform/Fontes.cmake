@@ -28,8 +28,8 @@ if(WIN32)
     Windows_win.cpp
   )
   # Process lists and job objects (kernel32), access lists (advapi32),
-  # adapters (iphlpapi), windows (user32).
-  set(VELTRAX_PLATAFORMA_BIBLIOTECAS advapi32 iphlpapi user32)
+  # adapters (iphlpapi), windows (user32), the command line (shell32).
+  set(VELTRAX_PLATAFORMA_BIBLIOTECAS advapi32 iphlpapi user32 shell32)
 else()
   set(VELTRAX_PLATAFORMA_SISTEMA
     AlcaProcesso_linux.cpp

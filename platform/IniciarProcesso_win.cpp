@@ -180,6 +180,7 @@ void pedirFimDoJob(HANDLE job, DWORD grupo) {
         for (DWORD i = 0; i < lista.cabecalho.NumberOfProcessIdsInList; ++i)
             pedido.processos.push_back(static_cast<DWORD>(lista.cabecalho.ProcessIdList[i]));
     if (pedido.processos.empty()) pedido.processos.push_back(grupo);
+    for (DWORD id : pedido.processos) pedirEncerramento(id);
     ::EnumWindows(fecharJanela, reinterpret_cast<LPARAM>(&pedido));
     ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, grupo);
 }

@@ -29,8 +29,9 @@ int iniciarNoJob(const std::string& programa, const std::vector<std::string>& ar
 // runtime's parser (CommandLineToArgvW) gives back exactly these arguments.
 std::wstring linhaDeComando(const std::wstring& programa, const std::vector<std::string>& argumentos);
 
-// Asks every process of `job` to end: a close to each of its windows, and a
-// Ctrl+Break to the console group `grupo`.
+// Asks every process of `job` to end: its shutdown event set (when it
+// listens for one), a close to each of its windows, and a Ctrl+Break to the
+// console group `grupo`.
 void pedirFimDoJob(HANDLE job, DWORD grupo);
 
 }  // namespace platform::win

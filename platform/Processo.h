@@ -1,8 +1,13 @@
 #pragma once
 // The running process as the operating system sees it.
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// The program's arguments after its own name, as UTF-8 (on Windows read
+// from the wide command line: `argv` is in the ANSI code page there).
+std::vector<std::string> argumentosDoPrograma(int argc, char** argv);
 
 // This process's identifier.
 long idProcesso();

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+std::vector<std::string> argumentosDoPrograma(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 long idProcesso() { return static_cast<long>(::getpid()); }
 
 std::string caminhoExecutavel() {

@@ -5,7 +5,18 @@
 
 #include "platform/Windows_win.h"
 
+#include <shellapi.h>
+
 namespace platform {
+
+std::vector<std::string> argumentosDoPrograma(int, char**) {
+    int n = 0;
+    LPWSTR* lista = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    std::vector<std::string> r;
+    for (int i = 1; lista && i < n; ++i) r.push_back(win::estreito(lista[i]));
+    if (lista) ::LocalFree(lista);
+    return r;
+}
 
 long idProcesso() { return static_cast<long>(::GetCurrentProcessId()); }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Turns a shutdown request into an orderly one: SIGINT and SIGTERM on Linux;
 // on Windows the console's Ctrl+C and Ctrl+Break, its closing, the user's
-// logoff and the system's shutdown (the console control handler).
+// logoff and the system's shutdown (the console control handler), and the
+// process's own shutdown event, which another program sets by name
+// ("Local\VELTRAX-encerrar-<process id>") where no console links the two.
 //
 // On Linux the signals are blocked in every thread and taken by one listening thread:
 // a signal never interrupts a database engine thread in the middle of its

@@ -7,12 +7,21 @@
 namespace platform {
 namespace {
 
-// A semaphore counts the requests: one release per request, one wait per
-// call of the listener's action, so none is lost between the handler's
-// installation and the listener's start.
+// A semaphore counts the console's requests: one release per request, one
+// wait per call of the listener's action, so none is lost between the
+// handler's installation and the listener's start.
 HANDLE semaforoPedidos() {
     static const HANDLE semaforo = ::CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr);
     return semaforo;
+}
+
+// The named event other programs set to ask this one to end (a program
+// without a console hears no Ctrl+Break); created with the process's first
+// listening, kept until it ends.
+HANDLE eventoPedidos() {
+    static const HANDLE evento =
+        ::CreateEventW(nullptr, FALSE, FALSE, win::nomeEventoEncerramento(::GetCurrentProcessId()).c_str());
+    return evento;
 }
 
 BOOL WINAPI aoPedido(DWORD tipo) {
@@ -44,6 +53,7 @@ struct OuvinteEncerramento::Estado {
 
 void bloquearSinaisEncerramento() {
     semaforoPedidos();
+    eventoPedidos();
     ::SetConsoleCtrlHandler(aoPedido, TRUE);
 }
 
@@ -52,12 +62,12 @@ void ignorarSaidaFechada() {}
 OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) : estado_(std::make_unique<Estado>()) {
     bloquearSinaisEncerramento();
     Estado& e = *estado_;
-    if (!e.parar.valida() || !semaforoPedidos()) return;
+    if (!e.parar.valida() || !semaforoPedidos() || !eventoPedidos()) return;
     e.ouvinte = std::thread([&e, acao = std::move(acao)] {
-        const HANDLE espera[2] = {e.parar.get(), semaforoPedidos()};
+        const HANDLE espera[3] = {e.parar.get(), semaforoPedidos(), eventoPedidos()};
         for (;;) {
-            const DWORD r = ::WaitForMultipleObjects(2, espera, FALSE, INFINITE);
-            if (r != WAIT_OBJECT_0 + 1) return;
+            const DWORD r = ::WaitForMultipleObjects(3, espera, FALSE, INFINITE);
+            if (r != WAIT_OBJECT_0 + 1 && r != WAIT_OBJECT_0 + 2) return;
             acao();
         }
     });

@@ -60,6 +60,13 @@ int errnoDe(DWORD erro) {
 
 int ultimoErro() { return errnoDe(::GetLastError()); }
 
+std::wstring nomeEventoEncerramento(DWORD id) { return L"Local\\VELTRAX-encerrar-" + std::to_wstring(id); }
+
+bool pedirEncerramento(DWORD id) {
+    Alca evento(::OpenEventW(EVENT_MODIFY_STATE, FALSE, nomeEventoEncerramento(id).c_str()));
+    return evento.valida() && ::SetEvent(evento.get());
+}
+
 std::wstring sidDoUsuario() {
     HANDLE token = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};

@@ -76,6 +76,13 @@ private:
     SECURITY_ATTRIBUTES atributos_{};
 };
 
+// The name of the event through which the process `id` hears a shutdown
+// request when it listens for one (OuvinteEncerramento): a program without
+// a console, or not sharing one with the asker, gets no Ctrl+Break.
+std::wstring nomeEventoEncerramento(DWORD id);
+// Sets that event of the process `id`; false when it listens for none.
+bool pedirEncerramento(DWORD id);
+
 // The textual SID of the user this process runs as ("S-1-5-21-..."), or empty.
 std::wstring sidDoUsuario();
 

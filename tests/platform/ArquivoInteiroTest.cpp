@@ -1,10 +1,13 @@
-// Whole-file writes: complete under their name or absent, owner-only modes,
-// on the folder's own file system, and the clean-up of killed writers' debris.
+// Whole-file writes: complete under their name or absent (a killed writer
+// included), owner-only, on the folder's own file system, and the clean-up of
+// killed writers' debris.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,44 +16,45 @@
 #include <vector>
 
 #include "platform/ArquivoInteiro.h"
+#include "platform/CaminhoUtf8.h"
+#include "platform/Processo.h"
 #include "support/TempDir.h"
+#include "tests/platform/Privado.h"
+#include "tests/platform/ProgramaAuxiliar.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Durabilidade;
+using testsupport::EsperarPrivado;
+using testsupport::ProgramaAuxiliar;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 std::set<std::string> Nomes(const fs::path& pasta) {
     std::set<std::string> r;
-    for (const auto& e : fs::directory_iterator(pasta)) r.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(pasta)) r.insert(platform::textoUtf8(e.path().filename()));
     return r;
 }
 
+#ifndef _WIN32
 mode_t Modo(const fs::path& p) {
     struct stat st{};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }
+#endif
 
-// The identifier of a process that has ended (and was reaped).
+// The identifier of a process that has ended (and was waited for).
 long ProcessoTerminado() {
-    pid_t pid = ::fork();
-    if (pid == 0) ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
+    ProgramaAuxiliar curto({"codigo", "0"});
+    EXPECT_TRUE(curto.iniciado());
+    curto.aguardarFim();
+    return curto.id();
 }
 
-class Umask022 : public testing::Test {
-protected:
-    void SetUp() override { antiga_ = ::umask(022); }
-    void TearDown() override { ::umask(antiga_); }
-    mode_t antiga_ = 0;
-};
-
-using ArquivoInteiro = Umask022;
+using ArquivoInteiro = testsupport::ComUmask;
 
 TEST_F(ArquivoInteiro, WritesANewFileAndReplacesAnOldOneOwnerOnlyLeavingNothingElse) {
     TempDir dir;
@@ -60,11 +64,13 @@ TEST_F(ArquivoInteiro, WritesANewFileAndReplacesAnOldOneOwnerOnlyLeavingNothingE
         ASSERT_EQ(platform::gravarArquivoInteiro(pasta, "a.json", "primeiro", durabilidade), 0);
         EXPECT_EQ(readFile(dir / "a.json"), "primeiro");
         writeFile(dir / "b.json", "antigo, mais longo que o novo");
+#ifndef _WIN32
         ::chmod((dir / "b.json").c_str(), 0644);
+#endif
         ASSERT_EQ(platform::gravarArquivoInteiro(pasta, "b.json", "novo", durabilidade), 0);
         EXPECT_EQ(readFile(dir / "b.json"), "novo");
-        EXPECT_EQ(Modo(dir / "a.json"), 0600u);
-        EXPECT_EQ(Modo(dir / "b.json"), 0600u);
+        EsperarPrivado(dir / "a.json", false);
+        EsperarPrivado(dir / "b.json", false);
         EXPECT_EQ(Nomes(dir.path()), (std::set<std::string>{"a.json", "b.json"}));
         ASSERT_EQ(platform::gravarArquivoInteiro(pasta, "vazio.json", "", durabilidade), 0);
         EXPECT_EQ(readFile(dir / "vazio.json"), "");
@@ -73,6 +79,33 @@ TEST_F(ArquivoInteiro, WritesANewFileAndReplacesAnOldOneOwnerOnlyLeavingNothingE
     }
 }
 
+// The writer killed in the middle of its write leaves the old content under
+// the name; the debris of a writer that could not write unnamed goes with
+// the clean-up.
+TEST(ArquivoInteiroMorto, AWriterKilledMidWayLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string pasta = dir.path().string() + "/";
+    writeFile(dir / "a.json", "antigo");
+    ProgramaAuxiliar escritor({"gravar", pasta, "a.json", "1000000"});
+    ASSERT_TRUE(escritor.iniciado());
+    ASSERT_TRUE(escritor.aguardarLinha("escrevendo"));
+    platform::encerrarPrograma(escritor.id(), true);
+    escritor.aguardarFim();
+    EXPECT_EQ(readFile(dir / "a.json"), "antigo");
+    platform::removerTemporariosAbandonados(pasta);
+    EXPECT_EQ(Nomes(dir.path()), std::set<std::string>{"a.json"});
+}
+
+// Non-ASCII names (UTF-8 inside the program) are the names on disk.
+TEST(ArquivoInteiroNomes, AnAccentedNameIsWrittenAsItIs) {
+    TempDir dir;
+    const std::string nome = "relat\xc3\xb3rio-a\xc3\xa7\xc3\xa3o.json";
+    ASSERT_EQ(platform::gravarArquivoInteiro(dir.path().string(), nome, "x", Durabilidade::NoDisco), 0);
+    EXPECT_EQ(Nomes(dir.path()), std::set<std::string>{nome});
+    EXPECT_EQ(readFile(dir.path() / platform::caminhoUtf8(nome)), "x");
+}
+
+#ifndef _WIN32
 // A program replaced under a strict umask still runs: 0755 whatever the
 // umask or the old file's modes, and the new bytes are what runs.
 TEST_F(ArquivoInteiro, AProgramFileIsExecutableByEverybody) {
@@ -107,6 +140,8 @@ TEST_F(ArquivoInteiro, AFolderLinkedToAnotherFileSystemWorksLikeAnyOther) {
     fs::remove_all(outra);
 }
 
+#endif  // !_WIN32
+
 TEST_F(ArquivoInteiro, AFailureGivesItsReasonAndLeavesNothing) {
     TempDir dir;
     EXPECT_EQ(platform::gravarArquivoInteiro((dir / "nao-existe").string() + "/", "a.json", "x", Durabilidade::NoDisco),
@@ -120,9 +155,11 @@ TEST_F(ArquivoInteiro, AFailureGivesItsReasonAndLeavesNothing) {
 
 TEST(TemporariosAbandonados, OnlyThoseOfProcessesThatNoLongerRunAreRemoved) {
     TempDir dir;
+    ProgramaAuxiliar rodando({"dormir", "60000"});
+    ASSERT_TRUE(rodando.iniciado());
     const std::string morto = std::to_string(ProcessoTerminado());
-    const std::string vivo = std::to_string(::getppid());
-    const std::string meu = std::to_string(::getpid());
+    const std::string vivo = std::to_string(rodando.id());
+    const std::string meu = std::to_string(platform::idProcesso());
     for (const std::string& nome : std::vector<std::string>{".a.json.tmp-" + morto, ".b.json.tmp-" + vivo, ".c.json.tmp-" + meu,
                                    "d.json.tmp-" + morto, ".e.json.tmp-", ".f.json.tmp-12x", "g.json"})
         writeFile(dir / nome, "x");

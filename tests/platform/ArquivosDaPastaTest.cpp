@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -51,11 +53,17 @@ TEST(ListarArquivos, PlainFilesAndLinksToFilesByPatternWithoutHiddenFilesOrFolde
     writeFile(p / "notas.txt", "n");
     writeFile(p / ".oculto.json", "o");
     fs::create_directories(p / "pasta.json");
+    const std::string pasta = p.string() + "/";
+#ifdef _WIN32
+    // Links need a privilege on Windows, and there are no pipes in folders.
+    EXPECT_EQ(platform::ListarArquivos(pasta, "*.json"), (std::vector<std::string>{pasta + "A.JSON", pasta + "b.json"}));
+    EXPECT_EQ(platform::ListarArquivos(pasta, "*.*"),
+              (std::vector<std::string>{pasta + "A.JSON", pasta + "LEIAME", pasta + "b.json", pasta + "notas.txt"}));
+#else
     fs::create_symlink(p / "b.json", p / "ligacao.json");
     fs::create_symlink(p / "pasta.json", p / "ligapasta.json");
     fs::create_symlink(p / "sumiu", p / "quebrada.json");
     ASSERT_EQ(::mkfifo((p / "fifo.json").c_str(), 0600), 0);
-    const std::string pasta = p.string() + "/";
 
     EXPECT_EQ(platform::ListarArquivos(pasta, "*.json"),
               (std::vector<std::string>{pasta + "A.JSON", pasta + "b.json", pasta + "ligacao.json",
@@ -63,6 +71,7 @@ TEST(ListarArquivos, PlainFilesAndLinksToFilesByPatternWithoutHiddenFilesOrFolde
     EXPECT_EQ(platform::ListarArquivos(pasta, "*.*"),
               (std::vector<std::string>{pasta + "A.JSON", pasta + "LEIAME", pasta + "b.json", pasta + "ligacao.json",
                                         pasta + "notas.txt", pasta + "quebrada.json"}));
+#endif
     EXPECT_TRUE(platform::ListarArquivos(pasta + "nao-existe/", "*.*").empty());
 }
 

@@ -7,6 +7,12 @@
 
 namespace testsupport {
 
+#ifdef _WIN32
+// Windows has no setenv: an empty value there removes the variable.
+inline int setenv(const char* nome, const char* valor, int) { return _putenv_s(nome, valor); }
+inline int unsetenv(const char* nome) { return _putenv_s(nome, ""); }
+#endif
+
 class VariavelAmbiente {
 public:
     VariavelAmbiente(std::string nome, std::optional<std::string> valor) : nome_(std::move(nome)) {

@@ -1,0 +1,111 @@
+// Private folders and files, a file's data on disk, whether a folder takes
+// files or a file may run, and the local time.
+#include "platform/Arquivos.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/HoraLocal.h"
+#ifdef _WIN32
+#include "platform/Windows_win.h"
+#endif
+#include "support/TempDir.h"
+#include "tests/platform/Privado.h"
+#include "tests/platform/ProgramaAuxiliar.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+using testsupport::EsperarPrivado;
+using ArquivosPrivados = testsupport::ComUmask;
+
+TEST_F(ArquivosPrivados, AFolderIsCreatedPrivateOnceAndItsFilesToo) {
+    TempDir dir;
+    const fs::path pasta = dir / "Veltrax";
+    ASSERT_EQ(platform::criarPastaPrivada(pasta.string()), 0);
+    EsperarPrivado(pasta, true);
+    EXPECT_EQ(platform::criarPastaPrivada(pasta.string()), EEXIST);
+    writeFile(dir / "arquivo", "x");
+    EXPECT_EQ(platform::criarPastaPrivada((dir / "arquivo").string()), EEXIST);
+    EXPECT_EQ(platform::criarPastaPrivada((dir / "nao-existe" / "pasta").string()), ENOENT);
+
+    const fs::path log = pasta / "atualizador.log";
+    ASSERT_EQ(platform::acrescentarArquivoPrivado(log.string(), "primeira\n"), 0);
+    ASSERT_EQ(platform::acrescentarArquivoPrivado(log.string(), "segunda\n"), 0);
+    EXPECT_EQ(readFile(log), "primeira\nsegunda\n");
+    EsperarPrivado(log, false);
+    EXPECT_EQ(platform::acrescentarArquivoPrivado((dir / "nao-existe" / "x.log").string(), "x"), ENOENT);
+}
+
+#ifdef _WIN32
+// What the files and folders are created with: everything for the user,
+// nothing for anybody else, nothing inherited from above, and inherited by
+// what a folder holds.
+TEST(SegurancaPrivada, TheUserAloneNothingInherited) {
+    const std::wstring sid = platform::win::sidDoUsuario();
+    ASSERT_EQ(sid.rfind(L"S-1-", 0), 0u);
+    for (bool pasta : {true, false}) {
+        SCOPED_TRACE(pasta);
+        platform::win::SegurancaPrivada seguranca(pasta);
+        ASSERT_NE(seguranca.atributos(), nullptr);
+        LPWSTR texto = nullptr;
+        ASSERT_TRUE(::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            seguranca.atributos()->lpSecurityDescriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &texto, nullptr));
+        EXPECT_EQ(std::wstring(texto), std::wstring(L"D:P(A;") + (pasta ? L"OICI" : L"") + L";FA;;;" + sid + L")");
+        ::LocalFree(texto);
+    }
+}
+#endif
+
+TEST(Arquivos, AWritableFolderIsTriedAndLeftAsItWas) {
+    TempDir dir;
+    writeFile(dir / "arquivo", "x");
+    const std::string pasta = dir.path().string() + "/";
+    EXPECT_EQ(platform::pastaGravavel(pasta), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(platform::pastaGravavel((dir / "arquivo").string()), ENOTDIR);
+    EXPECT_EQ(platform::pastaGravavel((dir / "nao-existe").string() + "/"), ENOENT);
+}
+
+TEST(Arquivos, DataAndNamesReachTheDisk) {
+    TempDir dir;
+    writeFile(dir / "dados", "x");
+    EXPECT_EQ(platform::sincronizarNoDisco((dir / "dados").string(), false), 0);
+    EXPECT_EQ(platform::sincronizarNoDisco(dir.path().string(), true), 0);
+    EXPECT_EQ(platform::sincronizarNoDisco((dir / "nao-existe").string(), false), ENOENT);
+}
+
+TEST(Arquivos, AProgramMayRunAMissingFileNot) {
+    EXPECT_EQ(platform::podeExecutar(testsupport::CaminhoAuxiliar()), 0);
+    EXPECT_EQ(platform::podeExecutar(testsupport::CaminhoAuxiliar() + "-nao-existe"), ENOENT);
+#ifndef _WIN32
+    TempDir dir;
+    writeFile(dir / "sem-permissao", "#!/bin/sh\n");
+    ::chmod((dir / "sem-permissao").c_str(), 0644);
+    EXPECT_EQ(platform::podeExecutar((dir / "sem-permissao").string()), EACCES);
+#endif
+}
+
+TEST(HoraLocal, TheSystemsLocalTimeOfAnInstant) {
+    // mktime is the inverse of the local time: the broken-down time of an
+    // instant gives back the instant, whatever the time zone.
+    for (std::time_t t : {std::time_t(0) + 86400, std::time_t(1700000000), std::time(nullptr)}) {
+        SCOPED_TRACE(t);
+        std::tm local = platform::horaLocal(t);
+        EXPECT_GE(local.tm_year, 70);
+        EXPECT_EQ(std::mktime(&local), t);
+    }
+}
+
+}  // namespace
