@@ -10,6 +10,7 @@
 
 #include "app/ErroPadrao.h"
 #include "platform/ArquivoInteiro.h"
+#include "platform/HoraLocal.h"
 
 namespace app {
 namespace {
@@ -72,8 +73,7 @@ LogExecucao::LogExecucao() : relogio_([] { return std::chrono::system_clock::now
 
 std::string LogExecucao::Carimbo(std::chrono::system_clock::time_point quando) {
     std::time_t t = std::chrono::system_clock::to_time_t(quando);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = platform::horaLocal(t);
     char b[32];
     std::strftime(b, sizeof b, "%Y-%m-%d %H-%M-%S - ", &local);
     return b;

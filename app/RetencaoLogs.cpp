@@ -1,7 +1,5 @@
 #include "app/RetencaoLogs.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <filesystem>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <system_error>
 
 #include "platform/ArquivosDaPasta.h"
+#include "platform/CaminhoUtf8.h"
 
 namespace app {
 namespace {
@@ -20,10 +19,14 @@ constexpr std::string_view kLogAtualizador = "VELTRAX_Atualizador.log";
 // The modification time of a plain file (links are not followed: a link
 // named like a log is not the program's).
 bool modificadoEm(const std::string& caminho, std::chrono::system_clock::time_point& quando) {
-    struct stat s {};
-    if (::lstat(caminho.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
-    quando = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(s.st_mtim.tv_sec) + std::chrono::nanoseconds(s.st_mtim.tv_nsec)));
+    namespace fs = std::filesystem;
+    const fs::path p = platform::caminhoUtf8(caminho);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(p, ec)) || ec) return false;
+    const auto modificado = fs::last_write_time(p, ec);
+    if (ec) return false;
+    quando = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(modificado));
     return true;
 }
 
@@ -35,7 +38,7 @@ int removerDaPasta(const std::string& pasta, std::chrono::system_clock::time_poi
         std::chrono::system_clock::time_point quando;
         if (!aceitar(nome) || !modificadoEm(caminho, quando) || quando >= limite) continue;
         std::error_code ec;
-        if (std::filesystem::remove(caminho, ec)) ++removidos;
+        if (std::filesystem::remove(platform::caminhoUtf8(caminho), ec)) ++removidos;
     }
     return removidos;
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "net/Curl.h"
+#include "platform/HoraLocal.h"
 
 namespace anexos {
 
@@ -477,8 +478,7 @@ std::string TS3Storage::FormatarData(const InstanteLocal& instante) {
 InstanteLocal TS3Storage::AgoraLocal() {
     using namespace std::chrono;
     const std::time_t agora = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&agora, &local);
+    const std::tm local = platform::horaLocal(agora);
     // tm_gmtoff: seconds east of UTC, daylight saving time included.
     const auto utc = sys_seconds{seconds{agora}};
     InstanteLocal instante;

@@ -1,10 +1,10 @@
 #include "errorreport/EnderecoLancamento.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+
+#include "platform/LancamentoRuntime.h"
 
 namespace relatorioerro {
 namespace {
@@ -22,10 +22,8 @@ constexpr unsigned kLembrados = 16;
 thread_local Lancamento tLancamentos[kLembrados];
 thread_local unsigned tProximo;
 
-using CxaThrow = void (*)(void*, std::type_info*, void (*)(void*));
-
-CxaThrow ThrowDoRuntime() {
-    static const CxaThrow original = reinterpret_cast<CxaThrow>(::dlsym(RTLD_NEXT, "__cxa_throw"));
+platform::FuncaoLancamento ThrowDoRuntime() {
+    static const platform::FuncaoLancamento original = platform::lancamentoDoRuntime();
     return original;
 }
 

@@ -1,7 +1,5 @@
 #include "errorreport/TExceptionDialog.h"
 
-#include <sys/stat.h>
-
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -18,6 +16,8 @@
 
 #include "errorreport/EnderecoLancamento.h"
 #include "platform/ArquivoInteiro.h"
+#include "platform/Arquivos.h"
+#include "platform/HoraLocal.h"
 
 namespace relatorioerro {
 namespace {
@@ -133,14 +133,13 @@ int TExceptionDialog::GravarRelatorio(std::string& caminho) const {
     caminho = pasta + nome;
     // A report dropped for want of its folder helps nobody. It may name the
     // broker's data: the folder made here is its owner's alone.
-    if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (const int erro = platform::criarPastaPrivada(pasta); erro != 0 && erro != EEXIST) return erro;
     return platform::gravarArquivoInteiro(pasta, nome, Texto(), platform::Durabilidade::SemSincronizar);
 }
 
 std::string TExceptionDialog::NomeArquivo(std::chrono::system_clock::time_point quando) {
     const std::time_t t = std::chrono::system_clock::to_time_t(quando);
-    std::tm local{};
-    ::localtime_r(&t, &local);
+    const std::tm local = platform::horaLocal(t);
     char nome[64];
     std::strftime(nome, sizeof nome, "log-erro-%d-%m-%Y_%H-%M-%S.log", &local);
     return nome;

@@ -9,14 +9,14 @@
 #include "export/ConsultaRegistro.h"
 #include "export/GerarJsonRegistro.h"
 #include "export/ConclusaoEntradas.h"
+#include "platform/HoraLocal.h"
 
 namespace exportacao {
 namespace {
 
 db::DateTime agoraLocal() {
     std::time_t t = std::time(nullptr);
-    std::tm l{};
-    localtime_r(&t, &l);
+    const std::tm l = platform::horaLocal(t);
     return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include "platform/HoraLocal.h"
 
 namespace estado {
 namespace {
@@ -9,9 +10,7 @@ namespace {
 std::tm tmLocal(Instante instante) {
     const std::time_t t = std::chrono::system_clock::to_time_t(
         std::chrono::floor<std::chrono::seconds>(instante));
-    std::tm l{};
-    localtime_r(&t, &l);
-    return l;
+    return platform::horaLocal(t);
 }
 
 std::string dataHora(const std::tm& l, char separador) {

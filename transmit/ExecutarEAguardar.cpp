@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -33,19 +32,17 @@ bool naThreadDoLacoDeEventos() {
 class ErroPadrao {
 public:
     explicit ErroPadrao(int fd) : fd_(fd) {}
-    ~ErroPadrao() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~ErroPadrao() { platform::fecharErroPadrao(fd_); }
     ErroPadrao(const ErroPadrao&) = delete;
     ErroPadrao& operator=(const ErroPadrao&) = delete;
 
     void Ler() {
         char bloco[4096];
         for (;;) {
-            const ssize_t n = fd_ >= 0 ? ::read(fd_, bloco, sizeof bloco) : -1;
-            if (n <= 0) return;
-            (void)!::write(STDERR_FILENO, bloco, static_cast<size_t>(n));
-            for (ssize_t i = 0; i < n; ++i) receber(bloco[i]);
+            const std::size_t n = platform::lerErroPadrao(fd_, bloco, sizeof bloco);
+            if (n == 0) return;
+            platform::escreverNoErroPadrao(std::string_view(bloco, n));
+            for (std::size_t i = 0; i < n; ++i) receber(bloco[i]);
         }
     }
     std::string UltimaLinha() const { return linhaAtual_.empty() ? ultima_ : linhaAtual_; }

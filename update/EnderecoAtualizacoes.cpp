@@ -1,8 +1,7 @@
 #include "update/EnderecoAtualizacoes.h"
 
-#include <arpa/inet.h>
-
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 #include "app/PastasTrabalho.h"
@@ -29,6 +28,24 @@ std::string Host(const std::string& url) {
     return host;
 }
 
+// The first byte of a dotted-quad IPv4 address ("127.0.0.1": four decimal
+// numbers up to 255, no sign, no leading zero), or -1 for any other text.
+int PrimeiroByteIpv4(const std::string& texto) {
+    int primeiro = -1;
+    const char* p = texto.data();
+    const char* const fim = p + texto.size();
+    for (int parte = 0; parte < 4; ++parte) {
+        if (parte > 0 && (p == fim || *p++ != '.')) return -1;
+        if (p == fim || *p < '0' || *p > '9' || (*p == '0' && p + 1 != fim && p[1] >= '0' && p[1] <= '9')) return -1;
+        int valor = 0;
+        const auto [depois, erro] = std::from_chars(p, fim, valor);
+        if (erro != std::errc() || valor > 255 || depois - p > 3) return -1;
+        if (parte == 0) primeiro = valor;
+        p = depois;
+    }
+    return p == fim ? primeiro : -1;
+}
+
 }  // namespace
 
 std::string ObjetoSendQueue() { return std::string(kPastaBucket) + "sendQueueV2/" + app::kNomeSendQueue; }
@@ -46,8 +63,7 @@ std::string EnderecoAtualizacoes() {
 
 bool EnderecoNaPropriaMaquina(const std::string& url) {
     const std::string host = Host(url);
-    in_addr ipv4{};
-    if (::inet_pton(AF_INET, host.c_str(), &ipv4) == 1) return (ntohl(ipv4.s_addr) >> 24) == 127;
+    if (const int primeiro = PrimeiroByteIpv4(host); primeiro >= 0) return primeiro == 127;
     return host == "localhost" || host == "[::1]";
 }
 

@@ -1,14 +1,15 @@
 #include "update/ProgramaExecutavel.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
+#include "platform/Arquivos.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarComLimite.h"
+#include "platform/Processo.h"
 
 namespace atualizacao {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // The first bytes of a file: enough for an ELF identification, its type and
 // machine, or a "#!" line.
 std::string inicioDoArquivo(const std::string& arquivo, size_t n) {
-    std::ifstream f(arquivo, std::ios::binary);
+    std::ifstream f(platform::caminhoUtf8(arquivo), std::ios::binary);
     std::string r(n, '\0');
     f.read(r.data(), static_cast<std::streamsize>(n));
     r.resize(static_cast<size_t>(f.gcount()));
@@ -29,7 +30,7 @@ bool ehElf(const std::string& c) { return c.size() >= kCabecalhoElf && c.compare
 
 // Class, byte order and machine as this process's executable has them.
 bool mesmaArquitetura(const std::string& c) {
-    static const std::string proprio = inicioDoArquivo("/proc/self/exe", kCabecalhoElf);
+    static const std::string proprio = inicioDoArquivo(platform::caminhoExecutavel(), kCabecalhoElf);
     if (!ehElf(c) || !ehElf(proprio)) return false;
     const bool bigEndian = c[5] == 2;
     const unsigned tipo = bigEndian ? (static_cast<unsigned char>(c[16]) << 8) | static_cast<unsigned char>(c[17])
@@ -39,9 +40,12 @@ bool mesmaArquitetura(const std::string& c) {
 }
 
 std::string tamanhoOuVazio(const std::string& arquivo) {
-    struct stat s{};
-    if (::stat(arquivo.c_str(), &s) != 0) return std::string("arquivo ilegível: ") + std::strerror(errno);
-    if (s.st_size == 0) return "arquivo vazio";
+    namespace fs = std::filesystem;
+    const fs::path p = platform::caminhoUtf8(arquivo);
+    std::error_code ec;
+    const fs::file_status estado = fs::status(p, ec);
+    if (ec) return "arquivo ilegível: " + ec.message();
+    if (fs::is_regular_file(estado) && fs::file_size(p, ec) == 0 && !ec) return "arquivo vazio";
     return {};
 }
 
@@ -61,13 +65,14 @@ const char* kNaoEhPrograma = "não é um programa deste sistema";
 
 std::string MotivoNaoExecutavel(const std::string& arquivo) {
     if (std::string m = tamanhoOuVazio(arquivo); !m.empty()) return m;
-    if (::access(arquivo.c_str(), X_OK) != 0) return std::string("sem permissão de execução: ") + std::strerror(errno);
+    if (const int erro = platform::podeExecutar(arquivo))
+        return std::string("sem permissão de execução: ") + std::strerror(erro);
     const std::string c = inicioDoArquivo(arquivo, 256);
     if (ehElf(c)) return mesmaArquitetura(c) ? std::string() : std::string(kNaoEhPrograma) + " (ELF de outra arquitetura)";
     const std::string interp = interpretador(c);
     if (interp.empty()) return std::string(kNaoEhPrograma) + " (nem ELF nem script com \"#!\")";
-    if (::access(interp.c_str(), X_OK) != 0)
-        return "o interpretador \"" + interp + "\" do script não pode ser executado: " + std::strerror(errno);
+    if (const int erro = platform::podeExecutar(interp))
+        return "o interpretador \"" + interp + "\" do script não pode ser executado: " + std::strerror(erro);
     return {};
 }
 

@@ -1,11 +1,10 @@
 #include "update/VersaoDescartada.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <fstream>
 
 #include "platform/ArquivoInteiro.h"
+#include "platform/Arquivos.h"
 
 namespace atualizacao {
 namespace {
@@ -21,7 +20,7 @@ std::string umaLinha(const std::string& texto) {
 
 int GravarVersaoDescartada(const std::string& pastaVeltrax, const std::string& versao, const std::string& motivo,
                            std::time_t agora) {
-    ::mkdir(pastaVeltrax.c_str(), 0700);
+    platform::criarPastaPrivada(pastaVeltrax);
     const std::string texto = "versao=" + umaLinha(versao) + "\nmotivo=" + umaLinha(motivo) +
                               "\nquando=" + std::to_string(static_cast<std::int64_t>(agora)) + "\n";
     return platform::gravarArquivoInteiro(pastaVeltrax, kArquivoVersaoDescartada, texto,

@@ -1,9 +1,5 @@
 #include "updater/Atualizacao.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,7 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/Arquivos.h"
 #include "platform/ExecutarComLimite.h"
+#include "platform/HoraLocal.h"
 #include "platform/Processo.h"
 #include "update/Sha256.h"
 #include "update/VersaoDescartada.h"
@@ -77,13 +75,7 @@ std::string Falha(const char* acao, const fs::path& de, const fs::path& para, in
 }
 
 // Puts the data of a file, or the names in a folder, on disk.
-int Sincronizar(const fs::path& caminho, bool pasta) {
-    const int fd = ::open(caminho.c_str(), (pasta ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int r = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return r;
-}
+int Sincronizar(const fs::path& caminho, bool pasta) { return platform::sincronizarNoDisco(caminho.string(), pasta); }
 
 bool ArquivoExiste(const fs::path& p) {
     std::error_code ec;
@@ -92,17 +84,17 @@ bool ArquivoExiste(const fs::path& p) {
 
 // Size and SHA-256 of a file, for the log: "27123456 bytes, SHA-256 5f1c...".
 std::string Descricao(const fs::path& arquivo) {
-    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string("ilegível: ") + std::strerror(errno);
+    errno = 0;
+    std::ifstream entrada(arquivo, std::ios::binary);
+    if (!entrada) return std::string("ilegível: ") + std::strerror(errno != 0 ? errno : EIO);
     atualizacao::ResumoSha256 resumo;
     unsigned long long tamanho = 0;
     char bloco[65536];
-    ssize_t n;
-    while ((n = ::read(fd, bloco, sizeof bloco)) > 0) {
-        resumo.Adicionar(std::string_view(bloco, static_cast<size_t>(n)));
-        tamanho += static_cast<unsigned long long>(n);
+    while (entrada.read(bloco, sizeof bloco) || entrada.gcount() > 0) {
+        const auto n = static_cast<size_t>(entrada.gcount());
+        resumo.Adicionar(std::string_view(bloco, n));
+        tamanho += n;
     }
-    ::close(fd);
     return std::to_string(tamanho) + " bytes, SHA-256 " + resumo.Hex();
 }
 
@@ -133,9 +125,9 @@ std::string TesteDeInicio(const fs::path& programa, std::chrono::milliseconds li
 // version it ran before. A copy elsewhere (tests) is left alone.
 void RemoverAtualizadorDaPasta(const std::string& pasta) {
     std::error_code ec;
-    const fs::path proprio = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path proprio = platform::caminhoExecutavel();
     const fs::path naPasta = fs::path(pasta) / kNomeAtualizadorPadrao;
-    if (!ec && fs::equivalent(proprio, naPasta, ec)) fs::remove(naPasta, ec);
+    if (!proprio.empty() && fs::equivalent(proprio, naPasta, ec)) fs::remove(naPasta, ec);
 }
 
 }  // namespace
@@ -150,24 +142,20 @@ void GravarNoLog(const std::string& pastaPrograma, const std::string& texto) {
     // Owner-only, as the integrator's own folders and logs.
     const fs::path veltrax = fs::path(pastaPrograma) / "Veltrax";
     const fs::path pasta = veltrax / "logs";
-    ::mkdir(veltrax.c_str(), 0700);
-    ::mkdir(pasta.c_str(), 0700);
+    platform::criarPastaPrivada(veltrax.string());
+    platform::criarPastaPrivada(pasta.string());
     std::string linha;
     for (char c : texto) {
         if (c == '\r') continue;
         linha += c == '\n' ? ' ' : c;
     }
     std::time_t agora = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&agora, &local);
+    const std::tm local = platform::horaLocal(agora);
     char data[32];
     std::strftime(data, sizeof data, "%d/%m/%Y %H:%M:%S", &local);
     const std::string registro =
         std::string(data) + " [" + std::to_string(platform::idProcesso()) + "] " + linha + "\n";
-    const int fd = ::open((pasta / "VELTRAX_Atualizador.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    (void)!::write(fd, registro.data(), registro.size());
-    ::close(fd);
+    platform::acrescentarArquivoPrivado((pasta / "VELTRAX_Atualizador.log").string(), registro);
 }
 
 namespace {
@@ -229,18 +217,19 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     }
     // The old program stays reachable as ".old", a second name of the same
     // file: the program's own name never stops naming a whole program.
-    if (::unlink(antigo.c_str()) != 0 && errno != ENOENT) {
-        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, errno)));
+    std::error_code ec;
+    if (fs::remove(antigo, ec); ec) {
+        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, ec.value())));
         return 1;
     }
-    if (::link(arquivoPrograma.c_str(), antigo.c_str()) != 0) {
-        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, errno)));
+    if (fs::create_hard_link(arquivoPrograma, antigo, ec); ec) {
+        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, ec.value())));
         return 1;
     }
     Sincronizar(pasta, true);
-    if (::rename(arquivoNovo.c_str(), arquivoPrograma.c_str()) != 0) {
-        const int erro = errno;
-        ::unlink(antigo.c_str());
+    if (fs::rename(arquivoNovo, arquivoPrograma, ec); ec) {
+        const int erro = ec.value();
+        fs::remove(antigo, ec);
         avisar(MensagemErroAtualizacao(Falha("renomear", arquivoNovo, arquivoPrograma, erro)));
         return 1;
     }
@@ -249,8 +238,8 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     if (std::string motivo = TesteDeInicio(arquivoPrograma, limite); !motivo.empty()) {
         // The old program back under its name, the same single rename.
         std::string texto = "A versão " + versao + " não passou no teste de início (" + motivo + ")";
-        if (::rename(antigo.c_str(), arquivoPrograma.c_str()) != 0)
-            texto += "; " + Falha("renomear", antigo, arquivoPrograma, errno);
+        if (std::error_code ecVolta; fs::rename(antigo, arquivoPrograma, ecVolta), ecVolta)
+            texto += "; " + Falha("renomear", antigo, arquivoPrograma, ecVolta.value());
         else
             texto += "; o programa anterior foi restaurado e a versão " + versao + " não será baixada nas próximas 24 horas";
         Sincronizar(pasta, true);
@@ -260,10 +249,10 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     }
     GravarNoLog(pasta.string(), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
                                     Descricao(arquivoPrograma));
-    if (::unlink(antigo.c_str()) != 0 && errno != ENOENT) {
+    if (fs::remove(antigo, ec); ec) {
         // The new version is in place; the next start of the integrator
         // removes the file that is left.
-        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + antigo.string() + "\": " + std::strerror(errno)));
+        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + antigo.string() + "\": " + ec.message()));
         return 0;
     }
     Sincronizar(pasta, true);

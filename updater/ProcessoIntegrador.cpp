@@ -1,15 +1,11 @@
 #include "updater/ProcessoIntegrador.h"
 
-#include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
+#include "platform/AlcaProcesso.h"
 #include "platform/Processo.h"
 #include "platform/Processos.h"
 
@@ -29,74 +25,48 @@ std::string CaminhoReal(const std::string& caminho) {
     return ec ? caminho : p.string();
 }
 
-// A handle on one process that stays bound to it even if its identifier is
-// reused later (a pidfd); -1 when the process does not exist or the system
-// has no such handles.
+// A hold on one process that stays bound to it even if its identifier is
+// reused later (platform::AlcaProcesso), with the wait this program needs.
 class Alca {
 public:
-    explicit Alca(long id) {
-#ifdef SYS_pidfd_open
-        fd_ = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(id), 0));
-        erro_ = fd_ < 0 ? errno : 0;
-#else
-        erro_ = ENOSYS;
-#endif
-        id_ = id;
-    }
-    ~Alca() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Alca(const Alca&) = delete;
-    Alca& operator=(const Alca&) = delete;
+    explicit Alca(long id) : processo_(id), id_(id) {}
 
-    bool semSuporte() const { return fd_ < 0 && erro_ != ESRCH; }
-    bool valida() const { return fd_ >= 0; }
+    bool semSuporte() const { return processo_.semSuporte(); }
+    bool valida() const { return processo_.valida(); }
 
-    // Sends `sinal`; false when the process has already ended.
-    bool sinalizar(int sinal) {
-#ifdef SYS_pidfd_send_signal
-        if (fd_ >= 0) return ::syscall(SYS_pidfd_send_signal, fd_, sinal, nullptr, 0) == 0;
-#endif
-        return ::kill(static_cast<pid_t>(id_), sinal) == 0;
-    }
+    // Asks it to end, or ends it; false when the process has already ended.
+    bool pedirFim() { return processo_.pedirFim(); }
+    bool forcarFim() { return processo_.forcarFim(); }
 
     // Waits until the process has ended or `ms` have passed; true when it ended.
     bool aguardar(int ms, const std::string& arquivoPrograma, const std::function<void()>& aoEsperar) {
         auto limite = Relogio::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            if (fd_ >= 0) {
-                pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, 0) > 0) return true;
+            if (valida()) {
+                if (processo_.aguardarFim(0) == 1) return true;
             } else if (!ProgramaEmExecucao(id_, arquivoPrograma)) {
                 return true;
             }
             auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
             if (resta <= 0) return false;
             int fatia = static_cast<int>(resta < kFatiaMs ? resta : kFatiaMs);
-            if (fd_ >= 0) {
-                pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, fatia) > 0) return true;
+            if (valida()) {
+                if (processo_.aguardarFim(fatia) == 1) return true;
             } else {
-                ::usleep(static_cast<useconds_t>(fatia) * 1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(fatia));
             }
             if (aoEsperar) aoEsperar();
         }
     }
 
 private:
+    platform::AlcaProcesso processo_;
     long id_ = 0;
-    int fd_ = -1;
-    int erro_ = 0;
 };
 
 }  // namespace
 
-std::string ExecutavelDoProcesso(long id) {
-    if (id <= 0) return {};
-    std::error_code ec;
-    fs::path alvo = fs::read_symlink("/proc/" + std::to_string(id) + "/exe", ec);
-    return ec ? std::string() : alvo.string();
-}
+std::string ExecutavelDoProcesso(long id) { return platform::executavelDoProcesso(id); }
 
 std::string NomeDoProcesso(long id) {
     return fs::path(ExecutavelDoProcesso(id)).filename().string();
@@ -138,9 +108,9 @@ void EncerrarProcesso(long id, int tempoLimiteMs, const std::string& arquivoProg
     Alca processo(id);
     if (!processo.valida() && !processo.semSuporte()) return;  // no such process
     if (!ProgramaEmExecucao(id, arquivoPrograma)) return;      // another program's now
-    if (!processo.sinalizar(SIGTERM)) return;
+    if (!processo.pedirFim()) return;
     if (processo.aguardar(tempoLimiteMs, arquivoPrograma, aoEsperar)) return;
-    if (!processo.sinalizar(SIGKILL)) return;
+    if (!processo.forcarFim()) return;
     processo.aguardar(tempoLimiteMs, arquivoPrograma, aoEsperar);
 }
 

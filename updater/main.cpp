@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
 #include "updater/Atualizacao.h"
 #include "window/JanelaAtualizando.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     // Standard error is usually inherited from the integrator, which has
     // ended by the time a message is printed: a closed pipe must not end the
     // update halfway (the message is in the log all the same).
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::ignorarSaidaFechada();
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     if (!platform::telaDisponivel()) {
         AvisosNoTerminal avisos;
