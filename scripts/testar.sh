@@ -2,7 +2,8 @@
 # Runs every test: installs what is missing, builds everything, starts a
 # Firebird server on loopback for the tests that go through a server (as
 # root or with password-less sudo) and a local S3-compatible storage, and
-# runs the whole suite.
+# runs the whole suite; then the Windows cross build's tests under wine
+# (scripts/testar-windows.sh).
 #
 # Under CI (the CI environment variable set) a service that does not start
 # fails the run; elsewhere its tests are skipped and the end of the run says so.
@@ -44,3 +45,4 @@ ctest --output-on-failure -j"$(nproc)" --timeout 600 || codigo=$?
 for p in "${pulados[@]}"; do echo "Note: $p" >&2; done
 [ "$codigo" -eq 0 ] || falhar "some tests failed (ctest exit code $codigo)" \
   "The failing tests and their output are listed above; run one alone with ctest -R <name> --output-on-failure."
+bash "$raiz/scripts/testar-windows.sh" || exit 1

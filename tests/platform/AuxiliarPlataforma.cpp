@@ -15,7 +15,7 @@
 #include <windows.h>
 #else
 #include <spawn.h>
-extern char** environ;
+#include <unistd.h>
 #endif
 
 #include <atomic>
