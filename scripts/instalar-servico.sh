@@ -23,13 +23,20 @@
 # undoes it.
 source "$(dirname "$0")/comum.sh"
 raiz=$(cd "$(dirname "$0")/.." && pwd)
+# From the source tree (scripts/) or from an installed prefix (share/veltrax-integrador/).
+if [ -f "$raiz/contrib/systemd/veltrax-integrador@.service" ]; then
+  programa_padrao=$raiz/build/startup/VELTRAX_Integrador unidades_origem=$raiz/contrib/systemd
+else
+  prefixo=$(cd "$(dirname "$0")/../.." && pwd)
+  programa_padrao=$prefixo/lib/veltrax-integrador/VELTRAX_Integrador unidades_origem=$prefixo/lib/systemd/system
+fi
 
 uso() {
   sed -n 's/^#   //p' "$0" | sed -n 1,2p >&2
   falhar "$1" "Run it as shown above."
 }
 
-pasta="" nome="" usuario=veltrax programa="$raiz/build/startup/VELTRAX_Integrador"
+pasta="" nome="" usuario=veltrax programa=$programa_padrao
 gravaveis=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -147,7 +154,7 @@ chown "root:$grupo" "$env"
 chmod 0640 "$env"
 
 # The units and this installation's drop-in.
-install -m 0644 "$raiz/contrib/systemd/veltrax-integrador@.service" "$raiz/contrib/systemd/veltrax-integrador@.timer" \
+install -m 0644 "$unidades_origem/veltrax-integrador@.service" "$unidades_origem/veltrax-integrador@.timer" \
   "$unidades/"
 mkdir -p "$dropin"
 {
