@@ -57,7 +57,7 @@ echo "version $versao; usage printed"
 
 echo "== installed manual page"
 if command -v man >/dev/null 2>&1; then
-  pagina=$(MANWIDTH=80 man -l "$prefixo/share/man/man1/veltrax-integrador.1" 2>"$tmp/man.err" | col -b) \
+  pagina=$(MANWIDTH=80 man -l "$prefixo/share/man/man1/veltrax-integrador.1" 2>"$tmp/man.err") \
     || falha "man -l failed: $(cat "$tmp/man.err")"
   for secao in NAME SYNOPSIS OPTIONS ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
     grep -q "^$secao" <<<"$pagina" || falha "the manual page has no $secao section"
@@ -65,6 +65,7 @@ if command -v man >/dev/null 2>&1; then
   ! grep -q . "$tmp/man.err" || falha "man -l warned: $(cat "$tmp/man.err")"
   echo "ok"
 else
+  [ -z "${CI:-}" ] || falha "man is not installed (scripts/instalar-dependencias.sh installs man-db)"
   echo "man is not installed: the page is not rendered here"
 fi
 
