@@ -47,22 +47,31 @@ mount -t tmpfs tmpfs /tmp
 install -d -o firebird -g firebird -m 0770 /tmp/firebird
 trabalho=$(mktemp -d /var/tmp/bloqueio-segunda-copia.XXXXXX)
 segurando=""
-trap '[ -z "$segurando" ] || kill "$segurando" 2>/dev/null; rm -rf "$trabalho"' EXIT
+trap 'exec 7>&-; [ -z "$segurando" ] || wait "$segurando"; rm -rf "$trabalho"' EXIT
 chmod 0755 "$trabalho"
 
-# An engine root folder in Classic mode: Debian's, but for firebird.conf.
+# An engine root folder in Classic mode: a copy of Debian's (its links
+# followed: the engine resolves its paths from the root it is given; the
+# headers left out), but for firebird.conf.
 classico=$trabalho/firebird-classic
 mkdir "$classico"
 raiz_fb=$(dirname "$(dirname "$(find /usr/lib -path '*/firebird/3.0/plugins/libEngine12.so' | sed -n 1p)")")
-for f in "$raiz_fb"/*; do [ "$(basename "$f")" = firebird.conf ] || ln -s "$f" "$classico/"; done
+for f in "$raiz_fb"/*; do
+  case $(basename "$f") in include|firebird.conf) ;; *) cp -rL "$f" "$classico/" ;; esac
+done
 printf 'ServerMode = Classic\n' >"$classico/firebird.conf"
 
 bancos=$trabalho/bancos
 pasta=$trabalho/programa
 "$gerador" "$bancos" --tamanho 2 --programa "$integrador" --pasta-programa "$pasta" >/dev/null
+isql-fb -q -user SYSDBA "$bancos/dados.fdb" <<<'CREATE TABLE T_BLOQUEIO (ID INTEGER PRIMARY KEY, V INTEGER);
+COMMIT; INSERT INTO T_BLOQUEIO VALUES (1, 0); COMMIT;'
 chown -R firebird:firebird "$bancos"
 chmod 0770 "$bancos"
 chmod 0660 "$bancos"/*.fdb
+# The transmitter is in place and every address of the program points at a
+# closed port on loopback: nothing leaves this machine.
+install -D -m 0755 "$raiz/scripts/sendQueue-local" "$pasta/Veltrax/sendQueue"
 chown -R nobody "$pasta"
 dados=$bancos/dados.fdb
 
@@ -70,7 +79,8 @@ dados=$bancos/dados.fdb
 como_servico() {
   local fb=$1
   shift
-  local ambiente=(env -i PATH=/usr/bin:/bin ${fb:+FIREBIRD=$fb})
+  local ambiente=(env -i PATH=/usr/bin:/bin ${fb:+FIREBIRD=$fb} VELTRAX_ATUALIZACAO_URL=http://127.0.0.1:9
+    VELTRAX_S3_ENDPOINT=http://127.0.0.1:9)
   local comando=(runuser -u nobody -G firebird -- "${ambiente[@]}" "$@")
   if [ $privado = sim ]; then
     (cd "$pasta" && unshare -m sh -c 'mount -t tmpfs tmpfs /tmp && exec "$@"' _ "${comando[@]}")
@@ -79,64 +89,73 @@ como_servico() {
   fi
 }
 
-# segurar <FIREBIRD root or "">: the host stand-in holds the data database open.
+# segurar <FIREBIRD root or "">: the host stand-in holds the data database
+# open, reading its commands from a pipe; soltar closes the pipe, and
+# isql-fb ends at the end of its input.
 segurar() {
   local fb=$1 i
-  (echo 'SELECT 1 FROM RDB$DATABASE;'; sleep 300) \
-    | runuser -u firebird -- env ${fb:+FIREBIRD=$fb} isql-fb -q -user SYSDBA "$dados" >"$trabalho/host.log" 2>&1 &
+  rm -f "$trabalho/comandos"
+  mkfifo -m 0644 "$trabalho/comandos"
+  runuser -u firebird -- env ${fb:+FIREBIRD=$fb} isql-fb -q -user SYSDBA "$dados" <"$trabalho/comandos" \
+    >"$trabalho/host.log" 2>&1 &
   segurando=$!
+  exec 7>"$trabalho/comandos"
+  echo 'SELECT 1 FROM RDB$DATABASE;' >&7
   for ((i = 0; i < 200; i++)); do
-    for p in $(pgrep -x isql-fb || true); do
-      ls -l "/proc/$p/fd" 2>/dev/null | grep -q " $dados\$" && return 0
-    done
+    grep -q "^ *1 *$" "$trabalho/host.log" 2>/dev/null && return 0
     sleep 0.05
   done
-  echo "FAILED: the host stand-in did not open $dados"; cat "$trabalho/host.log"
+  echo "FAILED: the host stand-in did not open $dados:"; cat "$trabalho/host.log"
   exit 1
 }
 soltar() {
-  kill "$segurando" 2>/dev/null || true
-  wait "$segurando" 2>/dev/null || true
+  exec 7>&-
+  wait "$segurando" || true
   segurando=""
-  # isql-fb is the pipe's last process: end it by the database it holds.
-  for p in $(pgrep -x isql-fb || true); do
-    ls -l "/proc/$p/fd" 2>/dev/null | grep -q " $dados\$" && kill "$p"
-  done
-  sleep 0.5
 }
 
 falhas=0
 emuso="Os bancos de dados estão em uso por outro processo"
-for modo in SuperServer Classic; do
-  fb=""
-  [ $modo = Classic ] && fb=$classico
-  segurar "$fb"
-  codigo=0
-  saida=$(como_servico "$fb" ./VELTRAX_Integrador --sincronizar 2>&1) || codigo=$?
-  if [ $codigo -eq 1 ] && grep -q "$emuso" <<<"$saida"; then
-    echo "ok: $modo mode, host holding the database: the service's run is refused as a second copy"
-  else
-    echo "FAILED: $modo mode, host holding the database: the service's run (exit code $codigo) was not refused:"
-    echo "$saida" | sed -n 1,20p
-    falhas=$((falhas + 1))
-  fi
-  soltar
-done
-
-# The control: what a private /tmp would allow in Classic mode.
-segurar "$classico"
+# SuperServer (Debian's firebird.conf): one process holds the file; the
+# service's run is refused as a second copy.
+segurar ""
 codigo=0
+saida=$(como_servico "" ./VELTRAX_Integrador --sincronizar 2>&1) || codigo=$?
+soltar
+if [ $codigo -eq 1 ] && grep -q "$emuso" <<<"$saida"; then
+  echo "ok: SuperServer mode, host holding the database: the service's run is refused as a second copy"
+else
+  echo "FAILED: SuperServer mode, host holding the database: the service's run (exit code $codigo) was not refused:"
+  echo "$saida" | sed -n 1,20p
+  falhas=$((falhas + 1))
+fi
+
+# Classic: processes share a file by the lock table in the lock folder.
+# The host holds a row lock; a process with the service's view of /tmp
+# must meet it (a lock conflict), one with a private /tmp would not.
+atualizar='SET TRANSACTION NO WAIT; UPDATE T_BLOQUEIO SET V = V + 1 WHERE ID = 1;'
+segurar "$classico"
+echo "$atualizar" >&7
+sleep 0.5
+saida=$(como_servico "$classico" isql-fb -q -user SYSDBA "$dados" <<<"$atualizar" 2>&1) || true
+if grep -qi "lock conflict\|deadlock" <<<"$saida"; then
+  echo "ok: Classic mode, host holding a row lock: the service's engine meets it (one lock table)"
+else
+  echo "FAILED: Classic mode: the service's engine did not see the host's row lock: $saida"
+  falhas=$((falhas + 1))
+fi
+# The control: what a private /tmp would allow.
 saida=$( (cd "$pasta" && unshare -m sh -c 'mount -t tmpfs tmpfs /tmp && exec "$@"' _ \
   runuser -u firebird -- env -i PATH=/usr/bin:/bin FIREBIRD="$classico" isql-fb -q -user SYSDBA "$dados" \
-  <<<'SELECT COUNT(*) FROM RDB$DATABASE;') 2>&1) || codigo=$?
+  <<<"$atualizar") 2>&1) || true
 soltar
-if grep -q "already opened" <<<"$saida" || [ $codigo -ne 0 ]; then
-  echo "FAILED: the control case: with a private /tmp in Classic mode the file was refused too; the test no longer" \
-    "shows what the shared lock folder prevents: $saida"
+if grep -qi "lock conflict\|deadlock\|already opened" <<<"$saida"; then
+  echo "FAILED: the control: a process with a private /tmp met the host's lock too; the test no longer shows" \
+    "what the shared lock folder prevents: $saida"
   falhas=$((falhas + 1))
 else
-  echo "ok: control: in Classic mode a process with a private /tmp opens the held database beside the host"
+  echo "ok: control: in Classic mode a process with a private /tmp updates the row the host holds locked"
 fi
 
 [ "$falhas" -eq 0 ] || exit 1
-echo "the unit's lock-folder decision keeps a second copy off the host's database"
+echo "the unit's lock-folder decision keeps a second process off the host's database, or in its lock table"
