@@ -57,7 +57,8 @@ conceder() {
 conceder_um() {
   local caminho=$1 acesso=$2
   tem_acesso "$caminho" "$acesso" && return 0
-  local dono grupo acl grupo_bits mascara
+  local dono grupo acl grupo_bits mascara antes
+  antes=$(descrever "$caminho")
   dono=$(stat -c %U "$caminho")
   grupo=$(stat -c %G "$caminho")
   local fazer="Give $usuario access to it yourself, or choose a folder the service may use."
@@ -81,7 +82,7 @@ conceder_um() {
   setfacl -m "u:$usuario:$acesso" "$caminho" 2>/dev/null || falhar "$usuario needs \"$acesso\" on $caminho ($(descrever "$caminho")), and its file system refused an access list entry" \
     "Mount the file system with ACL support, or: $fazer"
   registrar_concessao "acl $caminho"
-  echo "granted: $usuario may \"$acesso\" $caminho (access list entry user:$usuario:$acesso; $(descrever "$caminho"))"
+  echo "granted: $usuario may \"$acesso\" $caminho (access list entry user:$usuario:$acesso; it had $antes)"
   tem_acesso "$caminho" "$acesso" || falhar "$usuario still cannot \"$acesso\" $caminho ($(descrever "$caminho")) after the grant" "$fazer"
 }
 

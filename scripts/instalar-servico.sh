@@ -188,8 +188,8 @@ if [ ! -d "$bloqueio" ] && [ "$bloqueio" = /tmp/firebird ] && [ -f "$regra" ] &&
   systemd-tmpfiles --create "$regra" && echo "lock folder created as the Firebird package declares it: $bloqueio"
 fi
 if [ -d "$bloqueio" ]; then
+  # The folder only: the engine makes its own lock files there, for its group.
   conceder "$bloqueio" rwx
-  while IFS= read -r -d '' f; do conceder_um "$f" rw; done < <(find "$bloqueio" -maxdepth 1 -type f -print0)
 else
   echo "no lock folder $bloqueio yet: the first program of the embedded engine makes it"
 fi

@@ -78,6 +78,8 @@ if [ -f "$concessoes" ] && [ -n "$usuario" ] && id -u "$usuario" >/dev/null 2>&1
     case $linha in
       "acl "*) alvo=${linha#acl }
         if [ -e "$alvo" ] && setfacl -x "u:$usuario" "$alvo" 2>/dev/null; then
+          # With no other named entry left, the list goes too: the group's bits show again.
+          getfacl -cp "$alvo" 2>/dev/null | grep -qE '^(user|group):[^:]+:' || setfacl -b "$alvo"
           echo "access list entry of $usuario removed: $alvo"
         fi ;;
       "grupo "*) g=${linha#grupo }
