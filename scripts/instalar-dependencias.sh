@@ -16,7 +16,7 @@ pacotes=(
   libgtest-dev libgmock-dev googletest
   python3 python3-botocore
   strace gdb
-  tinyproxy systemd
+  tinyproxy systemd acl
   "$@"
 )
 
