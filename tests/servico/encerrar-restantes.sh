@@ -39,7 +39,12 @@ trap limpar EXIT
 # no_grupo <command...>: runs the command in the control group and the program folder, in the background.
 no_grupo() { sh -c 'echo $$ >"$0/cgroup.procs" && cd "$1" && shift && exec "$@"' "$grupo" "$pasta" "$@" & }
 vivo() { kill -0 "$1" 2>/dev/null && [ "$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status")" != Z ]; }
-filho() { pgrep -P "$1" | sed -n 1p; }
+# filho <pid>: its first child, waited for (a loaded machine may be slow to start it).
+filho() {
+  local f="" i
+  for ((i = 0; i < 100; i++)); do f=$(pgrep -P "$1" | sed -n 1p); [ -z "$f" ] || break; sleep 0.1; done
+  echo "$f"
+}
 
 cp "$(command -v bash)" "$pasta/VELTRAX_Atualizador"
 no_grupo ./VELTRAX_Atualizador -c 'sleep 300 & wait'
@@ -48,7 +53,7 @@ no_grupo setsid bash -c 'trap "" TERM; sleep 300 & wait'
 transmissor=$!
 no_grupo bash -c 'sleep 300 & echo $! >"$0/orfao"' "$pasta"
 pids+=("$atualizador" "$transmissor")
-sleep 0.5
+for ((i = 0; i < 100; i++)); do [ -s "$pasta/orfao" ] && break; sleep 0.1; done
 orfao=$(cat "$pasta/orfao")
 atualizador_filho=$(filho "$atualizador")
 transmissor_filho=$(filho "$transmissor")
