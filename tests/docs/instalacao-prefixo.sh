@@ -31,13 +31,15 @@ echo "== layout under the prefix"
 for f in lib/veltrax-integrador/VELTRAX_Integrador bin/veltrax_hostdb_gerar \
     lib/systemd/system/veltrax-integrador@.service lib/systemd/system/veltrax-integrador@.timer \
     share/veltrax-integrador/instalar-servico.sh share/veltrax-integrador/remover-servico.sh \
-    share/veltrax-integrador/comum.sh share/man/man1/veltrax-integrador.1 \
+    share/veltrax-integrador/comum.sh share/veltrax-integrador/acesso-servico.sh \
+    libexec/veltrax-integrador/encerrar-restantes share/man/man1/veltrax-integrador.1 \
     share/doc/veltrax-integrador/README.md share/doc/veltrax-integrador/docs/operacao.md \
     share/doc/veltrax-integrador/docs/desenvolvimento.md share/doc/veltrax-integrador/docs/formatos.md \
     share/doc/veltrax-integrador/docs/janela.png; do
   [ -f "$prefixo/$f" ] || falha "$f is not under the prefix"
 done
 for f in lib/veltrax-integrador/VELTRAX_Integrador bin/veltrax_hostdb_gerar share/veltrax-integrador/instalar-servico.sh \
+    libexec/veltrax-integrador/encerrar-restantes \
     share/veltrax-integrador/remover-servico.sh; do
   [ -x "$prefixo/$f" ] || falha "$f is not executable"
 done
@@ -74,14 +76,16 @@ echo "== the installed service installer finds its files"
 bloco=$(sed -n '/^# From the source tree/,/^fi$/p' "$prefixo/share/veltrax-integrador/instalar-servico.sh")
 [ -n "$bloco" ] || falha "instalar-servico.sh has no layout block"
 origem=$(cd "$prefixo/share/veltrax-integrador" && bash -c \
-  'set -e; raiz=$(cd "$(dirname "$0")/.." && pwd); eval "$1"; echo "$programa_padrao"; echo "$unidades_origem"' \
+  'set -e; raiz=$(cd "$(dirname "$0")/.." && pwd); eval "$1"; echo "$programa_padrao"; echo "$unidades_origem"; echo "$restantes_origem"' \
   "$prefixo/share/veltrax-integrador/instalar-servico.sh" "$bloco")
 [ "$(sed -n 1p <<<"$origem")" = "$programa" ] || falha "the installer's program is $(sed -n 1p <<<"$origem")"
 [ -f "$(sed -n 2p <<<"$origem")/veltrax-integrador@.service" ] || falha "the installer's units are not in $(sed -n 2p <<<"$origem")"
-origem=$(bash -c 'set -e; raiz=$(cd "$(dirname "$0")/.." && pwd); eval "$1"; echo "$programa_padrao"; echo "$unidades_origem"' \
+[ -x "$(sed -n 3p <<<"$origem")" ] || falha "the installer's clean-up $(sed -n 3p <<<"$origem") is missing"
+origem=$(bash -c 'set -e; raiz=$(cd "$(dirname "$0")/.." && pwd); eval "$1"; echo "$programa_padrao"; echo "$unidades_origem"; echo "$restantes_origem"' \
   "$fonte/scripts/instalar-servico.sh" "$bloco")
 [ "$(sed -n 1p <<<"$origem")" = "$fonte/build/startup/VELTRAX_Integrador" ] || falha "from the tree, the program is $(sed -n 1p <<<"$origem")"
 [ "$(sed -n 2p <<<"$origem")" = "$fonte/contrib/systemd" ] || falha "from the tree, the units are $(sed -n 2p <<<"$origem")"
+[ -x "$(sed -n 3p <<<"$origem")" ] || falha "from the tree, the clean-up $(sed -n 3p <<<"$origem") is missing"
 echo "ok"
 
 echo "== a demo run from the installed layout"
