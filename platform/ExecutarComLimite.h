@@ -4,7 +4,9 @@
 // program before it is trusted (a downloaded version, a program just put in
 // place), so the program never holds this process: standard input is
 // /dev/null, standard error is discarded, it leads a session of its own and
-// is ended by force, with whatever it started, when it runs over the limit.
+// is ended by force, with whatever it started, when it runs over the limit
+// (on Windows it runs in a job object, which is ended at the limit and closed,
+// with whatever is left in it, when the call returns).
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -14,8 +16,8 @@ namespace platform {
 
 struct ResultadoExecucao {
     int erroInicio = 0;         // errno when the program could not be started (nothing else is set)
-    bool excedeuTempo = false;  // still running at the limit: ended by SIGKILL
-    int sinal = 0;              // the signal that ended it, or 0
+    bool excedeuTempo = false;  // still running at the limit: ended by SIGKILL (Windows: its job ended)
+    int sinal = 0;              // the signal that ended it, or 0 (always 0 on Windows)
     int codigo = -1;            // its exit code when it ended on its own
     std::string saida;          // its standard output, at most the bytes asked for
 

@@ -49,3 +49,23 @@ TEST(EnderecoAtualizacoes, TheVariableReplacesTheBucketButNeverAllowsPlainHttpFr
 }
 
 }  // namespace
+
+namespace {
+
+// Plain HTTP is allowed to this machine only: the loopback network as a
+// dotted quad of four plain decimal numbers (as the system's own address
+// parser reads it), localhost, [::1]; any other spelling is another host.
+TEST(EnderecoNaPropriaMaquina, TheLoopbackNetworkLocalhostAndTheIpv6LoopbackOnly) {
+    const std::pair<const char*, bool> casos[] = {
+        {"http://127.0.0.1:9000", true},       {"http://127.255.255.254/x", true}, {"http://user@127.0.0.1", true},
+        {"http://LOCALHOST:80", true},         {"http://[::1]:8080", true},        {"http://128.0.0.1", false},
+        {"http://126.0.0.1", false},           {"http://127.0.0.01", false},       {"http://0127.0.0.1", false},
+        {"http://127.1", false},               {"http://127.0.0.1.exemplo.com", false},
+        {"http://127.0.0.256", false},         {"http://127.0.0.", false},         {"http://127..0.1", false},
+        {"http://+127.0.0.1", false},          {"http://1270.0.0.1", false},       {"http://exemplo.com", false},
+        {"sem-esquema", false},
+    };
+    for (const auto& [url, local] : casos) EXPECT_EQ(atualizacao::EnderecoNaPropriaMaquina(url), local) << url;
+}
+
+}  // namespace
