@@ -118,7 +118,7 @@ public:
     bool TransmissorDeveEncerrar() const;
     // Whether the end of the process has been requested.
     bool EncerramentoSolicitado() const { return encerramentoSolicitadoEm_.load() != 0; }
-    static constexpr std::chrono::seconds kEsperaTransmissor{30};
+    static constexpr std::chrono::seconds kEsperaTransmissor{25};
 
     // Appends one entry to the run log; when the file cannot be written the
     // entry goes to standard error instead. Never throws.
