@@ -19,9 +19,9 @@ std::string espacoLivre(const std::string& pasta) {
     return std::to_string(espaco.available / 1024) + " KiB livres";
 }
 
-// The path as it can stand in one line of the run log: a NUL shown as "\0"
-// (the message is read as C text), other control characters as "\xNN".
-std::string visivel(const std::string& caminho) {
+}  // namespace
+
+std::string TextoVisivel(const std::string& caminho) {
     std::string v;
     for (unsigned char c : caminho) {
         if (c == '\0') v += "\\0";
@@ -34,8 +34,10 @@ std::string visivel(const std::string& caminho) {
     return v;
 }
 
+namespace {
+
 [[noreturn]] void falhar(const std::string& caminho, const std::string& motivo) {
-    throw std::runtime_error("Não foi possível gravar o arquivo JSON " + visivel(caminho) + ". Erro: " + motivo);
+    throw std::runtime_error("Não foi possível gravar o arquivo JSON " + TextoVisivel(caminho) + ". Erro: " + motivo);
 }
 
 [[noreturn]] void nomeImpossivel(const std::string& caminho, const std::string& motivo) {

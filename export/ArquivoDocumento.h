@@ -40,6 +40,10 @@ inline constexpr const char* kNomeArquivoImpossivel = "nome de arquivo impossív
 // The longest file name, in bytes, that the file systems in use take.
 inline constexpr std::size_t kTamanhoMaximoNome = 255;
 
+// `texto` as it can stand in one line of the run log: a NUL shown as "\0"
+// (a message is read as C text), other control characters as "\xNN".
+std::string TextoVisivel(const std::string& texto);
+
 // "<TABELA>_<CHAVE>_<CODIGO>.json", used as it results.
 std::string NomeArquivoDocumento(const std::string& tabela, const std::string& chave, long codigo);
 

@@ -48,14 +48,14 @@ void gravarLinha(ContextoFila& ctx, const std::string& linha) {
 
 // The run-log line of a failed entry.
 void registrarFalha(ContextoFila& ctx, const std::string& tabela, const std::string& chave, const std::string& erro) {
-    gravarLinha(ctx, "Erro: " + erro + " Tabela: " + tabela + " Chave: " + chave);
+    gravarLinha(ctx, "Erro: " + erro + " Tabela: " + tabela + " Chave: " + TextoVisivel(chave));
 }
 
 // The line of an entry whose mark the database refused: its document was
 // dropped, nothing was delivered, and it keeps its state.
 void registrarMarcaRecusada(ContextoFila& ctx, const FalhaConclusao& f) {
     gravarLinha(ctx, "Problema ao marcar a entrada da fila; o documento não foi entregue. Tabela: " + f.tabela +
-                         " Chave: " + f.chave + " Erro: " + f.erro);
+                         " Chave: " + TextoVisivel(f.chave) + " Erro: " + f.erro);
 }
 
 // The walk: each entry is read and its document built and written unnamed

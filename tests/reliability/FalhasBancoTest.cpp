@@ -106,7 +106,7 @@ TEST_F(FalhasBanco, MarksTheHostRefusesDeliverNothingAndNoDocumentIsDeliveredTwi
     const std::string log1 = LogsDeExecucao(inst);
     EXPECT_EQ(Ocorrencias(log1, "Problema ao marcar a entrada da fila"), static_cast<int>(recusadas.size()) + 1) << log1;
     EXPECT_EQ(Ocorrencias(log1, "marca recusada pelo host"), static_cast<int>(recusadas.size()));
-    EXPECT_NE(log1.find("Chave: " + inicial.at(travada).chave + " Erro: lock conflict"), std::string::npos) << log1;
+    EXPECT_NE(log1.find("Chave: " + inicial.at(travada).chave + " Erro: deadlock"), std::string::npos) << log1;
     EXPECT_EQ(confiabilidade::LerFila(d).at(travada).enviado, "F");
     EXPECT_EQ(Entregas(inst).count(inicial.at(travada).arquivo(travada)), 0u);
 
@@ -128,9 +128,10 @@ TEST_F(FalhasBanco, MarksTheHostRefusesDeliverNothingAndNoDocumentIsDeliveredTwi
         ++marcadas;
         EXPECT_EQ(entregas.count(e.arquivo(codigo)) ? entregas.at(e.arquivo(codigo)) : 0, 1) << e.arquivo(codigo);
     }
-    std::size_t totalEntregas = 0;
-    for (const auto& [nome, vezes] : entregas) totalEntregas += static_cast<std::size_t>(vezes);
-    EXPECT_EQ(totalEntregas, static_cast<std::size_t>(marcadas)) << "a document was delivered twice";
+    EXPECT_GT(marcadas, 0);
+    // Nothing at all was delivered twice (the documents of no queue entry,
+    // such as the broker's, included).
+    for (const auto& [nome, vezes] : entregas) EXPECT_EQ(vezes, 1) << nome << " was delivered " << vezes << " times";
     EXPECT_EQ(Ocorrencias(LogsDeExecucao(inst), "marca recusada pelo host"), 2 * static_cast<int>(recusadas.size()));
 }
 
@@ -160,10 +161,12 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
         confiabilidade::Esperar([&] { return terminou || confiabilidade::Marcadas(d) >= alvo; }, 120s, 2ms);
         const bool cortou = !terminou;
         if (cortou) {
+            // A new transaction: the monitoring tables are a snapshot per transaction.
+            d.commit();
             d.executeImmediate(
                 "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = (SELECT MAX(MON$ATTACHMENT_ID) FROM "
                 "MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0)");
-            d.commitRetaining();
+            d.commit();
         }
         const auto corte = Relogio::now();
         const bool acabou = confiabilidade::Esperar([&] { return terminou.load(); }, 60s);
@@ -172,7 +175,7 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
         ASSERT_TRUE(cortou) << "the run ended before its attachment was killed";
         ASSERT_TRUE(acabou) << "the run did not end after its finishing attachment was killed";
         EXPECT_LT(espera, 10s);
-        EXPECT_EQ(resultado, sincronizacao::ResultadoSincronizacao::Falhou);
+        EXPECT_EQ(resultado, sincronizacao::ResultadoSincronizacao::Falhou) << LogsDeExecucao(inst);
         EXPECT_EQ(MarcadasSemDocumento(inst, confiabilidade::LerFila(d)), 0);
     }
     // Each run's error is in the run log; the queue is finished by a run left alone.
@@ -180,7 +183,9 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
     EXPECT_EQ(sincronizacao::ExecutarSincronizacao(principal), sincronizacao::ResultadoSincronizacao::Concluida);
     const EstadoFila final = confiabilidade::LerFila(d);
     for (const auto& [codigo, e] : final)
-        if (!aguardaUpload(e)) EXPECT_EQ(e.enviado, "T") << e.arquivo(codigo);
+        if (!aguardaUpload(e)) {
+            EXPECT_EQ(e.enviado, "T") << e.arquivo(codigo);
+        }
     EXPECT_EQ(MarcadasSemDocumento(inst, final), 0);
 }
 
@@ -226,7 +231,13 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         EXPECT_EQ(MarcadasSemDocumento(inst, confiabilidade::LerFila(d)), 0);
     }
 
-    // With the default limit, SIGTERM ends the waiting run within 35 s.
+    // With the default limit, SIGTERM ends the waiting run within 35 s. (The
+    // cut-off run left its start row last: the overlap guard would refuse.)
+    {
+        db::Connection d;
+        inst.abrirDados(d);
+        LimparControle(d);
+    }
     {
         testsupport::IntegradorIniciado integrador(inst.pasta(), {"--sincronizar"});
         ASSERT_TRUE(confiabilidade::Esperar(

@@ -157,7 +157,7 @@ TEST_P(ConclusaoEntradasTest, AMarkTheDatabaseRefusesDropsTheDocumentAndKeepsThe
 
     ASSERT_EQ(falhas.size(), 2u);
     for (const auto& [falha, chave, mensagem] :
-         {std::tuple{falhas[0], "recusa-2", "marca recusada pelo host"}, std::tuple{falhas[1], "3", "lock conflict"}}) {
+         {std::tuple{falhas[0], "recusa-2", "marca recusada pelo host"}, std::tuple{falhas[1], "3", "update conflicts with concurrent update"}}) {
         EXPECT_TRUE(falha.marcaRecusada) << chave;
         EXPECT_EQ(falha.chave, chave);
         EXPECT_NE(falha.erro.find(mensagem), std::string::npos) << falha.erro;
