@@ -21,7 +21,7 @@ const char* const kTextoAjuda =
     "                   0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN; --aviso e --critico: limites em minutos da\n"
     "                   entrada pendente mais antiga e do fim da última execução (padrão 60 e 240)\n"
     "  --versao         mostra a versão do programa (por exemplo 2.00) e termina, sem alterar nada\n"
-    "  --help           mostra esta ajuda\n"
+    "  --help, -h       mostra esta ajuda\n"
     "Variáveis de ambiente:\n"
     "  VELTRAX_S3_ENDPOINT           esquema, host e porta do envio de anexos (armazenamento S3 próprio, testes)\n"
     "  VELTRAX_ATUALIZACAO_URL       endereço do bucket de atualizações e do transmissor (espelho próprio, testes)\n"

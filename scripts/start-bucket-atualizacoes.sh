@@ -21,6 +21,9 @@ printf 'VELTRAX Integrador: versoes publicadas\r\n\r\n\r\nversao=2.00\r\nminima=
 install -m 0644 "$raiz/scripts/sendQueue-local" "$objetos/sendQueueV2/sendQueue"
 
 log="$pasta.log"
+# Made before the server starts, so that reading it never races the
+# background shell's redirection.
+: >"$log"
 nohup python3 -u -m http.server --bind 127.0.0.1 --directory "$pasta" 0 </dev/null >"$log" 2>&1 &
 servidor=$!
 porta=
