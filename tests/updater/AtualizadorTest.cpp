@@ -363,19 +363,22 @@ TEST(Atualizador, SecondRenameThatFailsPutsTheOldProgramBack) {
         GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
     fs::path novo = fs::path("/dev/shm") / ("veltrax-atualizador-novo-" + std::to_string(::getpid()));
     writeFile(novo, inst.conteudoNovo);
+    fs::permissions(novo, fs::perms::owner_all);
     Filho integrador(inst.programa(), {"60"});
     Saida s = inst.Executar({inst.programa().string(), novo.string(), std::to_string(integrador.id())});
     std::string novoDepois = fs::exists(novo) ? readFile(novo) : "";
     fs::remove(novo);
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.erro.rfind(InicioErro(), 0), 0u) << s.erro;
-    EXPECT_NE(s.erro.find(novo.string()), std::string::npos) << s.erro;
     EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
     EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
     EXPECT_FALSE(fs::exists(inst.antigo()));
     // Where /dev/shm runs programs, the new one passed its test and only the
     // rename failed; where it is mounted noexec, the test failed first.
-    if (s.erro.find("teste de início") == std::string::npos) EXPECT_EQ(novoDepois, inst.conteudoNovo);
+    if (s.erro.find("teste de início") == std::string::npos) {
+        EXPECT_NE(s.erro.find(novo.string()), std::string::npos) << s.erro;
+        EXPECT_EQ(novoDepois, inst.conteudoNovo);
+    }
 }
 
 }  // namespace
