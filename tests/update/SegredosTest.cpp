@@ -61,7 +61,13 @@ TEST(Segredos, NoCommandFormPrintsOrStoresAPassword) {
     const fs::path pasta = programa.pasta();
     // The host's configuration with a password of its own beside the database.
     programa.escreverIni(readFile(pasta / "config" / "talu.ini") + "Banco_Password=IniSenha5\r\nSenha=IniSenha5\r\n");
-    testsupport::ServidorHttp bucket, proxy, s3;
+    testsupport::ServidorHttp bucket, proxy;
+    // The storage refuses connections: uploads wait for the next run at once.
+    int portaS3 = 0;
+    {
+        testsupport::ServidorHttp fechado;
+        portaS3 = fechado.porta();
+    }
     const std::string enderecoBucket = "http://mirroruser:MirrorPW7@127.0.0.1:" + std::to_string(bucket.porta());
     const std::string semSenha = bucket.endereco();
     // The proxy answers for the bucket: the transmitter, then a versions file
@@ -71,7 +77,7 @@ TEST(Segredos, NoCommandFormPrintsOrStoresAPassword) {
     testsupport::VariavelAmbiente variavelProxy("http_proxy",
                                                 "http://proxyuser:Pr0xyPW%21@127.0.0.1:" + std::to_string(proxy.porta()));
     testsupport::VariavelAmbiente variavelS3("VELTRAX_S3_ENDPOINT",
-                                             "http://s3user:S3endpointPW9@127.0.0.1:" + std::to_string(s3.porta()));
+                                             "http://s3user:S3endpointPW9@127.0.0.1:" + std::to_string(portaS3));
     testsupport::VariavelAmbiente espera(cargainicial::kVariavelEspera, "0");
 
     struct Forma {
