@@ -4,7 +4,8 @@
 # apt-get as root (directly or through password-less sudo). Packages named as
 # arguments are installed too (the screenshot script's virtual display).
 # tinyproxy is the proxy server of the download tests (started by the tests
-# themselves), systemd gives systemd-analyze for checking the service units.
+# themselves), systemd gives systemd-analyze for checking the service units,
+# acl gives setfacl to the service installer.
 source "$(dirname "$0")/comum.sh"
 
 pacotes=(
@@ -16,7 +17,7 @@ pacotes=(
   libgtest-dev libgmock-dev googletest
   python3 python3-botocore
   strace gdb
-  tinyproxy systemd
+  tinyproxy systemd acl
   "$@"
 )
 

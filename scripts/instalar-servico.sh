@@ -8,7 +8,13 @@
 #
 # - the system user USER (default veltrax) is created when missing;
 # - the built program (build/startup/VELTRAX_Integrador, or --programa) is put in
-#   the program folder, which it owns with its contents (folders 0700);
+#   the program folder; a folder the script creates belongs to USER (0700);
+# - nothing that exists is taken from its owner: owners and modes stay, and
+#   USER is given the access it lacks (the program folder, config/, the
+#   folders Veltrax/ and logs/, the database files and their folders, the
+#   engine's lock folder) by joining a file's group or by an access list
+#   entry, each grant printed (scripts/acesso-servico.sh); where that cannot
+#   be done it stops and says what to do;
 # - an existing config/talu.ini is kept; without one the script says how to
 #   write it;
 # - /etc/veltrax-integrador/NAME.env receives the installation's variables
@@ -19,9 +25,10 @@
 #   folder, the data database's folder from talu.ini, each --gravavel), and
 #   the timer of NAME is enabled (and started when systemd runs).
 # NAME defaults to the program folder's name. Several installations on one
-# machine each have their own NAME and folder. scripts/remover-servico.sh
-# undoes it.
+# machine each have their own NAME and folder. Run again, it changes nothing
+# that is already as it should be. scripts/remover-servico.sh undoes it.
 source "$(dirname "$0")/comum.sh"
+source "$(dirname "$0")/acesso-servico.sh"
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 
 uso() {
@@ -45,8 +52,7 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$pasta" ] || uso "the program folder is missing"
 [ "$(id -u)" -eq 0 ] || falhar "this needs root" "Run it as root (sudo bash scripts/instalar-servico.sh ...)."
-mkdir -p "$pasta"
-pasta=$(cd "$pasta" && pwd -P)
+pasta=$(realpath -m "$pasta")
 [ -n "$nome" ] || nome=$(basename "$pasta")
 
 # Names and paths go into unit files unquoted: plain characters only.
@@ -85,24 +91,41 @@ elif [ -f "$dropin/instalacao.conf" ] && grep -q "^# usuario-criado: sim" "$drop
 fi
 grupo=$(id -gn "$usuario")
 
-# The program folder.
-install -m 0755 "$programa" "$pasta/VELTRAX_Integrador.novo"
-mv -f "$pasta/VELTRAX_Integrador.novo" "$pasta/VELTRAX_Integrador"
-chown -R "$usuario:$grupo" "$pasta"
-chmod 0700 "$pasta"
-find "$pasta" -mindepth 1 -type d -exec chmod 0700 {} +
-echo "program folder: $pasta (owner $usuario, folders 0700)"
+# The program folder: created for the service, or an existing one it is given access to.
+pasta_criada=nao
+if [ -f "$dropin/instalacao.conf" ] && grep -q "^# pasta-criada: sim" "$dropin/instalacao.conf"; then
+  pasta_criada=sim  # installed again: the earlier run created it
+fi
+if [ ! -d "$pasta" ]; then
+  mkdir -p "$pasta"
+  chown "$usuario:$grupo" "$pasta"
+  chmod 0700 "$pasta"
+  pasta_criada=sim
+  echo "program folder created: $pasta (owner $usuario, 0700)"
+fi
+conceder "$pasta" rwx
+programa_instalado=$pasta/VELTRAX_Integrador
+if ! cmp -s "$programa" "$programa_instalado"; then
+  install -m 0755 -o "$usuario" -g "$grupo" "$programa" "$pasta/VELTRAX_Integrador.novo"
+  mv -f "$pasta/VELTRAX_Integrador.novo" "$programa_instalado"
+  echo "program placed: $programa_instalado"
+fi
+[ ! -d "$pasta/config" ] || conceder "$pasta/config" rx
+for sub in Veltrax logs; do
+  [ ! -d "$pasta/$sub" ] || [ -L "$pasta/$sub" ] || conceder_arvore "$pasta/$sub"
+done
 
 ini=$pasta/config/talu.ini
 bancos=()
 if [ -f "$ini" ]; then
   echo "configuration kept: $ini"
+  conceder "$ini" r
   # [FMORV] Banco_DatabaseName: a file path (embedded engine) or host:path (a server).
   banco=$(tr -d '\r' <"$ini" | awk -F= '/^\[/{s=($0=="[FMORV]")} s && $1=="Banco_DatabaseName"{sub(/^[^=]*=/,""); print; exit}')
   if [[ $banco == /* ]]; then
+    [ -f "$banco" ] || falhar "the data database $banco named in $ini does not exist" \
+      "Correct Banco_DatabaseName in $ini, then run this script again."
     bancos+=("$(dirname "$banco")")
-    runuser -u "$usuario" -- test -w "$banco" || echo "WARNING: $usuario cannot write $banco: the embedded engine" \
-      "needs to (chown $usuario, or add $usuario to the file's group)." >&2
   fi
 else
   cat <<TXT
@@ -110,9 +133,16 @@ no configuration yet: write $ini naming the data database, for example
     mkdir -p $pasta/config
     printf '[FMORV]\\r\\nBanco_DatabaseName=/srv/talu/dados.fdb\\r\\n' > $ini
     chown -R $usuario:$grupo $pasta/config
-(or host:/path for a Firebird server), then run this script again so that the service may write the database's folder.
+(or host:/path for a Firebird server), then run this script again so that the service may use the database.
 TXT
 fi
+# The embedded engine opens the database files for reading and writing;
+# their folders need only be passed through.
+for d in "${bancos[@]}" "${gravaveis[@]}"; do
+  [ -d "$d" ] || falhar "the folder $d does not exist" "Create it or correct the folder, then run this script again."
+  conceder "$d" x
+  while IFS= read -r -d '' f; do conceder "$f" rw; done < <(find "$d" -maxdepth 1 -type f -iname '*.fdb' -print0)
+done
 
 # The environment file.
 mkdir -p /etc/veltrax-integrador
@@ -139,44 +169,86 @@ else
 #VELTRAX_TRANSMISSOR_LIMITE=30
 # Time zone of the dates in the run log and the status report:
 #TZ=America/Sao_Paulo
+# The embedded engine's lock folder, when the host's Firebird programs use
+# another than /tmp/firebird (the service and the host must share it):
+#FIREBIRD_LOCK=/tmp/firebird
 TXT
   echo "environment file written: $env"
 fi
 # It may hold a proxy password: readable by root and the service's group.
-chown "root:$grupo" "$env"
-chmod 0640 "$env"
+[ "$(stat -c '%U:%G %a' "$env")" = "root:$grupo 640" ] || { chown "root:$grupo" "$env"; chmod 0640 "$env"; }
 
-# The units and this installation's drop-in.
-install -m 0644 "$raiz/contrib/systemd/veltrax-integrador@.service" "$raiz/contrib/systemd/veltrax-integrador@.timer" \
-  "$unidades/"
+# The engine's lock folder, which the service shares with the host's own
+# Firebird programs (see the service unit): the Firebird package declares
+# it for systemd-tmpfiles, which makes it at boot.
+bloqueio=$(sed -n 's/^FIREBIRD_LOCK=//p' "$env" | tail -n 1)
+bloqueio=${bloqueio:-/tmp/firebird}
+regra=/usr/lib/tmpfiles.d/firebird3.0.conf
+if [ ! -d "$bloqueio" ] && [ "$bloqueio" = /tmp/firebird ] && [ -f "$regra" ] && command -v systemd-tmpfiles >/dev/null; then
+  systemd-tmpfiles --create "$regra" && echo "lock folder created as the Firebird package declares it: $bloqueio"
+fi
+if [ -d "$bloqueio" ]; then
+  # The folder only: the engine makes its own lock files there, for its group.
+  conceder "$bloqueio" rwx
+else
+  echo "no lock folder $bloqueio yet: the first program of the embedded engine makes it"
+fi
+
+# Writes <file> from standard input only when its text changes; mode 0644.
+escrever_se_mudou() {
+  local novo
+  novo=$(cat)
+  if [ ! -f "$1" ] || [ "$novo" != "$(cat "$1")" ]; then
+    printf '%s\n' "$novo" >"$1"
+    chmod 0644 "$1"
+    echo "written: $1"
+  fi
+}
+
+# The units, the clean-up they run after each run, and this installation's drop-in.
+for u in veltrax-integrador@.service veltrax-integrador@.timer; do
+  escrever_se_mudou "$unidades/$u" <"$raiz/contrib/systemd/$u"
+done
+libexec=/usr/local/libexec/veltrax-integrador
+if ! cmp -s "$raiz/contrib/systemd/encerrar-restantes" "$libexec/encerrar-restantes"; then
+  install -D -m 0755 "$raiz/contrib/systemd/encerrar-restantes" "$libexec/encerrar-restantes"
+  echo "written: $libexec/encerrar-restantes"
+fi
 mkdir -p "$dropin"
-{
-  echo "# Written by scripts/instalar-servico.sh for the installation $nome."
-  echo "# usuario-criado: $usuario_criado"
-  echo "[Service]"
-  echo "User=$usuario"
-  echo "Group=$grupo"
-  echo "WorkingDirectory=$pasta"
-  echo "ExecStart="
-  echo "ExecStart=$pasta/VELTRAX_Integrador --sincronizar"
-  echo "ReadWritePaths=$pasta${bancos[*]:+ ${bancos[*]}}${gravaveis[*]:+ ${gravaveis[*]}}"
-} >"$dropin/instalacao.conf"
-chmod 0644 "$dropin/instalacao.conf"
-echo "units installed: $unidades/veltrax-integrador@.service, veltrax-integrador@.timer, $dropin/instalacao.conf"
+escrever_se_mudou "$dropin/instalacao.conf" <<TXT
+# Written by scripts/instalar-servico.sh for the installation $nome.
+# usuario-criado: $usuario_criado
+# pasta-criada: $pasta_criada
+[Service]
+User=$usuario
+Group=$grupo
+WorkingDirectory=$pasta
+ExecStart=
+ExecStart=$pasta/VELTRAX_Integrador --sincronizar
+ReadWritePaths=$pasta${bancos[*]:+ ${bancos[*]}}${gravaveis[*]:+ ${gravaveis[*]}}
+TXT
+concessoes=/etc/veltrax-integrador/$nome.concessoes
+gravar_concessoes "$concessoes"
+[ ${#CONCESSOES_NOVAS[@]} -gt 0 ] || echo "access: $usuario has what it needs, nothing granted"
+echo "units in place: $unidades/veltrax-integrador@.service, veltrax-integrador@.timer, $dropin/instalacao.conf"
 
 timer=veltrax-integrador@$nome.timer
 if [ -d /run/systemd/system ]; then
   systemctl daemon-reload
-  systemctl enable --now "$timer"
-  echo "timer enabled and started: $timer (systemctl list-timers $timer)"
-elif command -v systemctl >/dev/null 2>&1; then
-  systemctl --root=/ enable "$timer" >/dev/null 2>&1 || {
-    mkdir -p "$unidades/timers.target.wants"
-    ln -sf "$unidades/veltrax-integrador@.timer" "$unidades/timers.target.wants/$timer"
-  }
+  systemctl is-enabled --quiet "$timer" 2>/dev/null || systemctl enable "$timer"
+  systemctl is-active --quiet "$timer" || systemctl start "$timer"
+  echo "timer enabled and started: $timer"
+elif [ ! -L "$unidades/timers.target.wants/$timer" ]; then
+  mkdir -p "$unidades/timers.target.wants"
+  ln -s "$unidades/veltrax-integrador@.timer" "$unidades/timers.target.wants/$timer"
   echo "timer enabled: $timer (systemd is not running here: it starts with the next boot)"
-else
-  echo "systemd is not installed: the units are in place, but nothing starts them; see the README's cron line."
 fi
-echo "one run by hand, as the service makes it: systemctl start veltrax-integrador@$nome.service;" \
-  "its messages: journalctl -u veltrax-integrador@$nome.service"
+command -v systemctl >/dev/null 2>&1 ||
+  echo "systemd is not installed: the units are in place, but nothing starts them; see the README's cron line."
+cat <<TXT
+To check the installation:
+    systemctl list-timers $timer                       # the timer: when the next run comes
+    journalctl -u veltrax-integrador@$nome.service -n 30   # what the last run said
+    cd $pasta && runuser -u $usuario -- ./VELTRAX_Integrador --estado --verificar   # the monitoring check, as the service user
+One run now, as the timer makes it: systemctl start veltrax-integrador@$nome.service
+TXT

@@ -3,11 +3,17 @@
 #
 #   scripts/remover-servico.sh NAME [--apagar-pasta]
 #
-# Stops and disables its timer, removes its drop-in and environment file,
-# the shared units when no other installation is left, and the system user
-# when the install script created it and no other installation runs as it.
-# The program folder and its data (configuration, run logs, queue folder)
-# are kept unless --apagar-pasta is given.
+# Removes only what the installation made: stops and disables its timer,
+# removes its drop-in, its environment file and its record of grants, takes
+# back the access the install script granted (access list entries, group
+# memberships) unless another installation of the same user holds them too,
+# removes the shared units when no other installation is left, and the
+# system user when the install script created it and no other installation
+# runs as it. With --apagar-pasta it deletes, in the program folder, the
+# folder Veltrax/ (queue, documents, run logs), the program and the
+# updater, and the program folder itself when the install script created it
+# and nothing else is left in it; never a database, the configuration or
+# any other file. What it keeps it lists.
 source "$(dirname "$0")/comum.sh"
 
 uso() {
@@ -36,6 +42,7 @@ valor() { sed -n "s/^$1=//p" "$conf" | tail -n 1; }
 pasta=$(valor WorkingDirectory)
 usuario=$(valor User)
 criado=$(sed -n 's/^# usuario-criado: //p' "$conf")
+pasta_criada=$(sed -n 's/^# pasta-criada: //p' "$conf")
 
 timer=veltrax-integrador@$nome.timer
 if [ -d /run/systemd/system ]; then
@@ -47,13 +54,45 @@ fi
 rm -f "$unidades/timers.target.wants/$timer"
 rm -rf "$dropin"
 rm -f "/etc/veltrax-integrador/$nome.env"
-rmdir /etc/veltrax-integrador 2>/dev/null || true
 echo "installation $nome removed (timer, drop-in, environment file)"
 
 # What installations are left share the units and maybe the user.
 restantes=$(ls -d "$unidades"/veltrax-integrador@*.service.d 2>/dev/null || true)
+
+# The access the install script granted, unless another installation of the
+# same user recorded the same grant.
+concessoes=/etc/veltrax-integrador/$nome.concessoes
+if [ -f "$concessoes" ] && [ -n "$usuario" ] && id -u "$usuario" >/dev/null 2>&1; then
+  outras=()
+  for d in $restantes; do
+    outro=$(basename "$d" .service.d)
+    outro=${outro#veltrax-integrador@}
+    grep -qs "^User=$usuario\$" "$d/instalacao.conf" && outras+=("/etc/veltrax-integrador/$outro.concessoes")
+  done
+  while IFS= read -r linha; do
+    [ -n "$linha" ] || continue
+    if [ ${#outras[@]} -gt 0 ] && grep -qsxF "$linha" "${outras[@]}"; then
+      echo "kept, another installation of $usuario needs it: $linha"
+      continue
+    fi
+    case $linha in
+      "acl "*) alvo=${linha#acl }
+        if [ -e "$alvo" ] && setfacl -x "u:$usuario" "$alvo" 2>/dev/null; then
+          # With no other named entry left, the list goes too: the group's bits show again.
+          getfacl -cp "$alvo" 2>/dev/null | grep -qE '^(user|group):[^:]+:' || setfacl -b "$alvo"
+          echo "access list entry of $usuario removed: $alvo"
+        fi ;;
+      "grupo "*) g=${linha#grupo }
+        gpasswd -d "$usuario" "$g" >/dev/null 2>&1 && echo "$usuario left the group $g" ;;
+    esac
+  done <"$concessoes"
+fi
+rm -f "$concessoes"
+rmdir /etc/veltrax-integrador 2>/dev/null || true
+
 if [ -z "$restantes" ]; then
   rm -f "$unidades/veltrax-integrador@.service" "$unidades/veltrax-integrador@.timer"
+  rm -rf /usr/local/libexec/veltrax-integrador
   rmdir "$unidades/timers.target.wants" 2>/dev/null || true
   echo "units removed (no other installation)"
 fi
@@ -68,9 +107,18 @@ if [ "$criado" = sim ] && [ -n "$usuario" ] && id -u "$usuario" >/dev/null 2>&1;
   fi
 fi
 
-if [ "$apagar" = sim ]; then
-  [ -n "$pasta" ] && [ "$pasta" != / ] && rm -rf "$pasta"
-  echo "program folder $pasta deleted"
-else
+if [ "$apagar" = sim ] && [ -n "$pasta" ] && [ -d "$pasta" ]; then
+  for f in Veltrax VELTRAX_Integrador VELTRAX_Atualizador; do
+    if [ -e "$pasta/$f" ] || [ -L "$pasta/$f" ]; then
+      rm -rf "${pasta:?}/$f"
+      echo "deleted: $pasta/$f"
+    fi
+  done
+  if [ "$pasta_criada" = sim ] && rmdir "$pasta" 2>/dev/null; then
+    echo "program folder deleted: $pasta"
+  else
+    echo "kept in $pasta:$(cd "$pasta" && for f in * .[!.]*; do [ -e "$f" ] && printf ' %s' "$f"; done)"
+  fi
+elif [ -n "$pasta" ]; then
   echo "program folder kept: $pasta (its files keep their owner's number; chown them to whoever runs it now)"
 fi
