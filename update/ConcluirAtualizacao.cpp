@@ -102,6 +102,19 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
     return true;
 }
 
+// Downloaded versions no record names (the updater was stopped before it
+// wrote one): never tested, and of no use once no updater runs.
+void RemoverBaixados(const fs::path& pasta) {
+    const std::string prefixo = NomeProgramaNovo("");
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(pasta, ec)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.rfind(prefixo, 0) != 0 || !e.is_regular_file(ec)) continue;
+        EncerrarTestesDe(e.path());
+        Remover(e.path());
+    }
+}
+
 }  // namespace
 
 void ConcluirAtualizacao(app::TFPrincipal& p) {
@@ -133,6 +146,7 @@ void ConcluirAtualizacao(app::TFPrincipal& p) {
             p.EncerrarAplicacao();
         }
     }
+    RemoverBaixados(p.ambiente().pastaPrograma);
     Remover(p.pastas.CaminhoAtualizador);
 }
 

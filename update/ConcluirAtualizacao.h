@@ -15,7 +15,9 @@
 // - it says the new version passed but this program is not it (stopped
 //   before the rename): the update is dropped, to be fetched again.
 //
-// In every case the downloaded file, ".old", the updater and the record go.
+// In every case the downloaded file, ".old", the updater and the record go
+// (a downloaded "VELTRAX_IntegradorV..." no record names too: the updater
+// was stopped before it wrote one).
 // Without a record (an updater that kept none), a ".old" that is another
 // file than this program means an untested program may be running: when
 // ".old" is a program of this machine that answers "--versao", it is put

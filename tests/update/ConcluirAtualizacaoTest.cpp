@@ -174,10 +174,12 @@ TEST_F(ConcluirAtualizacao, WithoutARecordAnOldProgramThatRunsIsPutBack) {
     }
 }
 
-// No record, only the updater: nothing says "Atualizado para" without the
+// No record, only the updater and a downloaded file (the updater was
+// stopped before its first record): both go, and nothing says "Atualizado para" without the
 // updater's word that the new program passed its test.
 TEST_F(ConcluirAtualizacao, AnUpdaterLeftWithoutARecordGoesSilently) {
     writeFile(arquivo("VELTRAX_Atualizador"), "atualizador");
+    writeFile(arquivo("VELTRAX_IntegradorV2.01"), "baixado, nunca testado");
     EXPECT_EQ(iniciar(), std::nullopt);
     semRestos(programaAtual);
     EXPECT_EQ(log(), "");
