@@ -35,7 +35,8 @@ const char* const kTextoAjuda =
     "  no_proxy (ou NO_PROXY)        hosts alcançados sem proxy\n"
     "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  a tela da janela\n"
     "  TZ                            o fuso horário das datas do log e do estado\n"
-    "  VELTRAX_TESTE_CAIXAS          (testes) arquivo onde cada caixa anota título e texto e se fecha sozinha\n";
+    "  VELTRAX_TESTE_CAIXAS          (testes) arquivo onde cada caixa anota título e texto e se fecha sozinha\n"
+    "  VELTRAX_TESTE_LIMITE_ATUALIZADOR  (testes) segundos do teste de início do atualizador (padrão 60)\n";
 
 void MostrarArgumentoDesconhecido(const std::string& argumento) {
     std::fprintf(stderr, "Argumento desconhecido: %s\n", argumento.c_str());

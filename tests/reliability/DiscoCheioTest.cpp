@@ -20,8 +20,6 @@ using confiabilidade::InstalacaoTeste;
 using testsupport::FbMode;
 namespace fs = std::filesystem;
 
-bool aguardaUpload(const confiabilidade::EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
-
 std::vector<std::string> LinhasDeLog(const InstalacaoTeste& inst) {
     std::vector<std::string> linhas;
     for (const auto& f : confiabilidade::Arquivos(inst.pasta() / "Veltrax" / "logs")) {
@@ -86,7 +84,7 @@ TEST(DiscoCheio, AFullQueueFolderStopsTheRunWithOneLineAndTheNextRunWithSpaceFin
     std::int64_t marcadas = 0, tratadas = 0;
     for (const auto& [codigo, e] : fila) {
         marcadas += e.enviado == "T";
-        if (!primeiraDeixada && e.enviado == "F" && !aguardaUpload(e)) primeiraDeixada = codigo;
+        if (!primeiraDeixada && e.enviado == "F" && !confiabilidade::AguardaUpload(e)) primeiraDeixada = codigo;
     }
     for (const auto& [codigo, e] : fila) tratadas += codigo < primeiraDeixada;
     ASSERT_GT(primeiraDeixada, 0) << "the whole queue fitted";
@@ -104,7 +102,7 @@ TEST(DiscoCheio, AFullQueueFolderStopsTheRunWithOneLineAndTheNextRunWithSpaceFin
     EXPECT_EQ(segunda.codigoSaida, 0) << segunda.saida;
     inst.abrirDados(d);
     for (const auto& [codigo, e] : confiabilidade::LerFila(d))
-        if (!aguardaUpload(e)) {
+        if (!confiabilidade::AguardaUpload(e)) {
             EXPECT_EQ(e.enviado, "T") << e.arquivo(codigo);
         }
 }

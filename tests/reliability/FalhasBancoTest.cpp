@@ -29,21 +29,12 @@ using confiabilidade::InstalacaoTeste;
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
 
-bool aguardaUpload(const confiabilidade::EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
-
 // How many times each document was delivered, from the local transmitter's record.
 std::map<std::string, int> Entregas(const InstalacaoTeste& inst) {
     std::map<std::string, int> r;
     std::ifstream in(inst.pasta() / "Veltrax" / "entregues.log");
     for (std::string nome; std::getline(in, nome);) ++r[nome];
     return r;
-}
-
-std::string LogsDeExecucao(const InstalacaoTeste& inst) {
-    std::string texto;
-    for (const auto& f : confiabilidade::Arquivos(inst.pasta() / "Veltrax" / "logs"))
-        texto += testsupport::readFile(inst.pasta() / "Veltrax" / "logs" / f);
-    return texto;
 }
 
 int Ocorrencias(const std::string& texto, const std::string& parte) {
@@ -88,7 +79,7 @@ TEST_F(FalhasBanco, MarksTheHostRefusesDeliverNothingAndNoDocumentIsDeliveredTwi
     std::map<std::int32_t, std::string> recusadas;
     std::int32_t travada = 0;
     for (const auto& [codigo, e] : inicial) {
-        if (aguardaUpload(e) || e.enviado != "F") continue;
+        if (confiabilidade::AguardaUpload(e) || e.enviado != "F") continue;
         if (codigo % 10 == 3) recusadas[codigo] = e.arquivo(codigo);
         else if (!travada && codigo % 10 == 5) travada = codigo;
     }
@@ -103,7 +94,7 @@ TEST_F(FalhasBanco, MarksTheHostRefusesDeliverNothingAndNoDocumentIsDeliveredTwi
     host.rollback();
     ASSERT_TRUE(primeira.terminou) << primeira.saida;
     EXPECT_EQ(primeira.codigoSaida, 0) << primeira.saida;
-    const std::string log1 = LogsDeExecucao(inst);
+    const std::string log1 = confiabilidade::LogsDeExecucao(inst);
     EXPECT_EQ(Ocorrencias(log1, "Problema ao marcar a entrada da fila"), static_cast<int>(recusadas.size()) + 1) << log1;
     EXPECT_EQ(Ocorrencias(log1, "marca recusada pelo host"), static_cast<int>(recusadas.size()));
     EXPECT_NE(log1.find("Chave: " + inicial.at(travada).chave + " Erro: deadlock"), std::string::npos) << log1;
@@ -132,7 +123,7 @@ TEST_F(FalhasBanco, MarksTheHostRefusesDeliverNothingAndNoDocumentIsDeliveredTwi
     // Nothing at all was delivered twice (the documents of no queue entry,
     // such as the broker's, included).
     for (const auto& [nome, vezes] : entregas) EXPECT_EQ(vezes, 1) << nome << " was delivered " << vezes << " times";
-    EXPECT_EQ(Ocorrencias(LogsDeExecucao(inst), "marca recusada pelo host"), 2 * static_cast<int>(recusadas.size()));
+    EXPECT_EQ(Ocorrencias(confiabilidade::LogsDeExecucao(inst), "marca recusada pelo host"), 2 * static_cast<int>(recusadas.size()));
 }
 
 TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSecondsAndLosesNothing) {
@@ -175,25 +166,31 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
         ASSERT_TRUE(cortou) << "the run ended before its attachment was killed";
         ASSERT_TRUE(acabou) << "the run did not end after its finishing attachment was killed";
         EXPECT_LT(espera, 10s);
-        EXPECT_EQ(resultado, sincronizacao::ResultadoSincronizacao::Falhou) << LogsDeExecucao(inst);
+        EXPECT_EQ(resultado, sincronizacao::ResultadoSincronizacao::Falhou) << confiabilidade::LogsDeExecucao(inst);
         EXPECT_EQ(MarcadasSemDocumento(inst, confiabilidade::LerFila(d)), 0);
     }
     // Each run's error is in the run log; the queue is finished by a run left alone.
-    EXPECT_GE(Ocorrencias(LogsDeExecucao(inst), sincronizacao::kLogFalhaSincronizacao), kTentativas);
+    EXPECT_GE(Ocorrencias(confiabilidade::LogsDeExecucao(inst), sincronizacao::kLogFalhaSincronizacao), kTentativas);
     EXPECT_EQ(sincronizacao::ExecutarSincronizacao(principal), sincronizacao::ResultadoSincronizacao::Concluida);
     const EstadoFila final = confiabilidade::LerFila(d);
     for (const auto& [codigo, e] : final)
-        if (!aguardaUpload(e)) {
+        if (!confiabilidade::AguardaUpload(e)) {
             EXPECT_EQ(e.enviado, "T") << e.arquivo(codigo);
         }
     EXPECT_EQ(MarcadasSemDocumento(inst, final), 0);
 }
 
-// Sends SIGCONT to the server however the test leaves.
+// Stops the server process (found anew: fbguard may have restarted it) and
+// sends SIGCONT however the test leaves.
 struct ServidorParado {
-    long id;
-    explicit ServidorParado(long servidor) : id(servidor) { ::kill(static_cast<pid_t>(id), SIGSTOP); }
-    ~ServidorParado() { ::kill(static_cast<pid_t>(id), SIGCONT); }
+    long id = confiabilidade::ProcessoServidor();
+    ServidorParado() {
+        EXPECT_GT(id, 0) << "no server process found on localhost:3050";
+        if (id > 0) ::kill(static_cast<pid_t>(id), SIGSTOP);
+    }
+    ~ServidorParado() {
+        if (id > 0) ::kill(static_cast<pid_t>(id), SIGCONT);
+    }
 };
 
 TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLimits) {
@@ -203,8 +200,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         inst.abrirDados(d);
         LimparControle(d);
     }
-    const long servidor = confiabilidade::ProcessoServidor();
-    if (servidor == 0) GTEST_SKIP() << "no server process found on localhost:3050";
+    if (confiabilidade::ProcessoServidor() == 0) GTEST_SKIP() << "no server process found on localhost:3050";
 
     // With a limit of 5 s the run ends by itself: one line naming the
     // database and the wait, exit code 1.
@@ -215,11 +211,11 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
             [&] { return confiabilidade::Arquivos(inst.pastaEntregues()).size() + confiabilidade::Arquivos(inst.pastaFila()).size() >= 100 || !integrador.rodando(); },
             120s));
         ASSERT_TRUE(integrador.rodando()) << integrador.saida();
-        ServidorParado parado(servidor);
+        ServidorParado parado;
         const auto inicio = Relogio::now();
         EXPECT_EQ(integrador.terminar(90000), 1) << integrador.saida();
         EXPECT_LT(Relogio::now() - inicio, 60s);
-        const std::string log = LogsDeExecucao(inst);
+        const std::string log = confiabilidade::LogsDeExecucao(inst);
         EXPECT_NE(log.find("O banco de dados " + inst.bancos().nomeDados + " não respondeu em 5 s"), std::string::npos)
             << log;
         EXPECT_NE(integrador.erro().find("não respondeu em 5 s"), std::string::npos) << integrador.erro();
@@ -243,7 +239,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         ASSERT_TRUE(confiabilidade::Esperar(
             [&] { return confiabilidade::Arquivos(inst.pastaFila()).size() >= 50 || !integrador.rodando(); }, 120s));
         ASSERT_TRUE(integrador.rodando()) << integrador.saida();
-        ServidorParado parado(servidor);
+        ServidorParado parado;
         std::this_thread::sleep_for(3s);
         ASSERT_TRUE(integrador.rodando()) << integrador.saida();
         integrador.sinal(SIGTERM);
@@ -255,7 +251,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
 
     // The monitoring check against the silent server: UNKNOWN within its 10 s.
     {
-        ServidorParado parado(servidor);
+        ServidorParado parado;
         const auto inicio = Relogio::now();
         const auto r = testsupport::ExecutarIntegrador(inst.pasta(), {"--estado", "--verificar"}, 30000);
         EXPECT_LT(Relogio::now() - inicio, 12s);
@@ -264,7 +260,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         EXPECT_EQ(r.saida.rfind("VELTRAX UNKNOWN - ", 0), 0u) << r.saida;
     }
     {
-        ServidorParado parado(servidor);
+        ServidorParado parado;
         testsupport::IntegradorIniciado verificacao(inst.pasta(), {"--estado", "--verificar"});
         std::this_thread::sleep_for(2s);
         verificacao.sinal(SIGTERM);
