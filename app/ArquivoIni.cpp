@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ArquivoPequeno.h"
 #include "db/Win1252.h"
 
 namespace app {
@@ -45,11 +46,9 @@ std::string cortar(const std::string& v, size_t n) {
 
 std::string LerValorIni(const std::string& caminho, const std::string& secao, const std::string& chave,
                         const std::string& padrao) {
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) return padrao;
-    std::stringstream conteudo;
-    conteudo << in.rdbuf();
-    std::string texto = conteudo.str();
+    std::optional<std::string> lido = LerArquivoPequeno(caminho);
+    if (!lido) return padrao;
+    std::string texto = std::move(*lido);
     if (!db::isValidUtf8(texto)) texto = db::decodeWin1252(texto);
 
     std::istringstream linhas(texto);

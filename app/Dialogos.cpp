@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "app/ThreadJanela.h"
+#include "platform/Segredos.h"
 
 namespace app {
 
 void DialogosConsole::Mensagem(const std::string& titulo, const std::string& texto, Icone) {
     std::string linhas;
-    for (char c : texto)
+    for (char c : platform::OcultarSenhasUrl(texto))
         if (c != '\r') linhas += c;
     std::fprintf(saida_, "[%s] %s\n", titulo.c_str(), linhas.c_str());
     std::fflush(saida_);
@@ -34,8 +35,27 @@ std::string DialogosNaJanela::PerguntarTexto(const std::string& titulo, const st
 std::string DialogosConsole::PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                             const std::string& textoInicial) {
     Mensagem(titulo, pergunta, Icone::Pergunta);
-    std::fprintf(saida_, "(resposta: %s)\n", textoInicial.c_str());
+    std::fprintf(saida_, "(resposta: %s)\n", platform::OcultarSenhasUrl(textoInicial).c_str());
     return textoInicial;
+}
+
+std::string DialogosConsole::PerguntarSenha(const std::string& titulo, const std::string& pergunta,
+                                            const std::string& textoInicial) {
+    Mensagem(titulo, pergunta, Icone::Pergunta);
+    std::fprintf(saida_, "(resposta: %s)\n", platform::OcultarSenha(textoInicial).c_str());
+    return textoInicial;
+}
+
+std::string Dialogos::PerguntarSenha(const std::string& titulo, const std::string& pergunta,
+                                     const std::string& textoInicial) {
+    return PerguntarTexto(titulo, pergunta, textoInicial);
+}
+
+std::string DialogosNaJanela::PerguntarSenha(const std::string& titulo, const std::string& pergunta,
+                                             const std::string& textoInicial) {
+    std::string resposta;
+    NaJanelaEAguardar([&] { resposta = destino_.PerguntarSenha(titulo, pergunta, textoInicial); });
+    return resposta;
 }
 
 bool DialogosConsole::Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) {

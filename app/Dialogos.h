@@ -22,6 +22,11 @@ public:
     // `textoInicial` (the field's pre-filled text) on Cancel.
     virtual std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                        const std::string& textoInicial) = 0;
+    // The same prompt for a password: its text is never shown or echoed
+    // (a window masks the field; without one the echo reads "****"). By
+    // default the plain prompt.
+    virtual std::string PerguntarSenha(const std::string& titulo, const std::string& pergunta,
+                                       const std::string& textoInicial);
 };
 
 // Writes each message to standard error: the stand-in while no window exists.
@@ -33,6 +38,8 @@ public:
     void Mensagem(const std::string& titulo, const std::string& texto, Icone icone) override;
     bool Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) override;
     std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                               const std::string& textoInicial) override;
+    std::string PerguntarSenha(const std::string& titulo, const std::string& pergunta,
                                const std::string& textoInicial) override;
 
 private:
@@ -48,6 +55,8 @@ public:
     void Mensagem(const std::string& titulo, const std::string& texto, Icone icone) override;
     bool Perguntar(const std::string& titulo, const std::string& texto, Icone icone, bool padraoNao) override;
     std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
+                               const std::string& textoInicial) override;
+    std::string PerguntarSenha(const std::string& titulo, const std::string& pergunta,
                                const std::string& textoInicial) override;
 
 private:

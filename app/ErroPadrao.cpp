@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Segredos.h"
+
 namespace app {
 
 std::string LinhasTerminal(const std::string& texto) {
@@ -21,7 +23,7 @@ std::string LinhasTerminal(const std::string& texto) {
 }
 
 void EscreverErroPadrao(const std::string& texto) {
-    const std::string linhas = LinhasTerminal(texto);
+    const std::string linhas = LinhasTerminal(platform::OcultarSenhasUrl(texto));
     std::fwrite(linhas.data(), 1, linhas.size(), stderr);
     std::fflush(stderr);
 }

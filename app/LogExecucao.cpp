@@ -11,6 +11,7 @@
 #include "app/ErroPadrao.h"
 #include "platform/ArquivoInteiro.h"
 #include "platform/HoraLocal.h"
+#include "platform/Segredos.h"
 
 namespace app {
 namespace {
@@ -207,7 +208,7 @@ void LogExecucao::escreverPendentes() {
 void LogExecucao::escrever(std::chrono::system_clock::time_point quando, const std::string& mensagem) {
     const std::string nome = nomeArquivo(nomeBaseLog_, numeroArquivoLog_);
     std::vector<std::string> linhas = lerLinhas(pastaLogs_ + nome);
-    linhas.push_back(Carimbo(quando) + mensagem);
+    linhas.push_back(Carimbo(quando) + platform::OcultarSenhasUrl(mensagem));
     gravarLinhas(pastaLogs_, nome, linhas);
     if (linhas.size() > kLinhasPorArquivo) ++numeroArquivoLog_;
 }

@@ -54,6 +54,9 @@ struct Ambiente {
     // Starts a program that outlives this process (the updater): 0 once it
     // runs, or the errno of why it could not be started.
     std::function<int(const std::string& programa, const std::vector<std::string>& argumentos)> iniciarPrograma;
+    // Runs `programa` in place of this process with the same arguments;
+    // returns only when it cannot (unset: not possible here).
+    std::function<void(const std::string& programa)> reexecutar;
 };
 
 // The first argument, upper-cased (letters a-z only), equals "TALU".
@@ -118,7 +121,7 @@ public:
     bool TransmissorDeveEncerrar() const;
     // Whether the end of the process has been requested.
     bool EncerramentoSolicitado() const { return encerramentoSolicitadoEm_.load() != 0; }
-    static constexpr std::chrono::seconds kEsperaTransmissor{30};
+    static constexpr std::chrono::seconds kEsperaTransmissor{25};
 
     // Appends one entry to the run log; when the file cannot be written the
     // entry goes to standard error instead. Never throws.

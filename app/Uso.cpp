@@ -27,13 +27,16 @@ const char* const kTextoAjuda =
     "  VELTRAX_ATUALIZACAO_URL       endereço do bucket de atualizações e do transmissor (espelho próprio, testes)\n"
     "  VELTRAX_CARGA_INICIAL_ESPERA  segundos de espera da carga inicial pela nuvem (padrão 150)\n"
     "  VELTRAX_TRANSMISSOR_LIMITE    tempo limite de uma execução do transmissor, em minutos inteiros (padrão 30)\n"
+    "  VELTRAX_BANCO_LIMITE          segundos que uma chamada ao banco de dados pode esperar (padrão 300)\n"
+    "  VELTRAX_CARGA_INICIAL_LIMITE  o mesmo para os procedimentos de preparo da carga inicial (padrão 3600)\n"
     "  VELTRAX_LOGS_DIAS             dias que os logs e relatórios de erro são guardados (padrão 90; 0: sempre)\n"
     "  https_proxy, http_proxy, all_proxy (ou em maiúsculas): o proxy dos downloads,\n"
     "                                esquema://[usuário[:senha]@]host[:porta]\n"
     "  no_proxy (ou NO_PROXY)        hosts alcançados sem proxy\n"
     "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  a tela da janela\n"
     "  TZ                            o fuso horário das datas do log e do estado\n"
-    "  VELTRAX_TESTE_CAIXAS          (testes) arquivo onde cada caixa anota título e texto e se fecha sozinha\n";
+    "  VELTRAX_TESTE_CAIXAS          (testes) arquivo onde cada caixa anota título e texto e se fecha sozinha\n"
+    "  VELTRAX_TESTE_LIMITE_ATUALIZADOR  (testes) segundos do teste de início do atualizador (padrão 60)\n";
 
 void MostrarArgumentoDesconhecido(const std::string& argumento) {
     std::fprintf(stderr, "Argumento desconhecido: %s\n", argumento.c_str());

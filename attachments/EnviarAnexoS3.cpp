@@ -64,7 +64,9 @@ std::string EnviarAnexoS3(const ContextoAnexo& ctx, const exportacao::EntradaFil
     if (ctx.processarEventos) ctx.processarEventos();
 
     std::unique_ptr<ClienteS3> cliente = criarCliente(ctx);
-    const std::string dados = registro.field("IMAGEM").asBytes();
+    // Read no further than the limit: a blob over it is refused anyway, and
+    // its size can be anything.
+    const std::string dados = registro.field("IMAGEM").asBytes(kTamanhoLimite);
     const std::string nome = NormalizarNomeArquivo(aparado(entrada.chave) + aparado(registro.field("TIPO").asText()));
     const std::string chave = ctx.numSer + "/" + entrada.tabela + "/" + nome;
 

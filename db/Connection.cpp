@@ -18,6 +18,9 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, int pageSize) {
         b->insertString(s, isc_dpb_lc_ctype, p.charset.c_str());
         b->insertInt(s, isc_dpb_sql_dialect, p.dialect);
         if (p.forcedWrites) b->insertInt(s, isc_dpb_force_write, *p.forcedWrites ? 1 : 0);
+        // A server that accepts the connection and never answers would hold
+        // the attach for the client's own default (minutes).
+        if (callLimit().count() > 0) b->insertInt(s, isc_dpb_connect_timeout, static_cast<int>(callLimit().count()));
         if (pageSize > 0) {
             b->insertInt(s, isc_dpb_page_size, pageSize);
             b->insertString(s, isc_dpb_set_db_charset, p.charset.c_str());
@@ -81,7 +84,7 @@ void Connection::create(const std::string& name, const ConnectParams& params, in
 void Connection::close() {
     if (!attachment_) return;
     if (transaction_) commit();
-    Status st;
+    Status st = status("detach");
     st.call([&](auto* s) { attachment_->detach(s); });
     attachment_.forget();  // detach released the interface
 }
@@ -94,7 +97,7 @@ Firebird::ITransaction* Connection::transaction() {
     requireOpen();
     if (!transaction_) {
         const auto tpb = transactionParameters(readOnly_);
-        Status st;
+        Status st = status("start transaction");
         transaction_.reset(st.call([&](auto* s) {
             return attachment_->startTransaction(s, static_cast<unsigned>(tpb.size()), tpb.data());
         }));
@@ -104,27 +107,27 @@ Firebird::ITransaction* Connection::transaction() {
 
 void Connection::commit() {
     if (!transaction_) return;
-    Status st;
+    Status st = status("commit");
     st.call([&](auto* s) { transaction_->commit(s); });
     transaction_.forget();  // commit released the interface
 }
 
 void Connection::rollback() {
     if (!transaction_) return;
-    Status st;
+    Status st = status("rollback");
     st.call([&](auto* s) { transaction_->rollback(s); });
     transaction_.forget();
 }
 
 void Connection::commitRetaining() {
     if (!transaction_) return;
-    Status st;
+    Status st = status("commit retaining");
     st.call([&](auto* s) { transaction_->commitRetaining(s); });
 }
 
 void Connection::rollbackRetaining() {
     if (!transaction_) return;
-    Status st;
+    Status st = status("rollback retaining");
     st.call([&](auto* s) { transaction_->rollbackRetaining(s); });
 }
 
@@ -132,7 +135,7 @@ void Connection::executeImmediate(std::string_view sql) {
     auto* tra = transaction();
     // SQL text travels in the connection's single-byte character set.
     std::string text = encodeWin1252(sql);
-    Status st;
+    Status st = status("execute");
     st.call([&](auto* s) {
         return attachment_->execute(s, tra, 0, text.c_str(), static_cast<unsigned>(dialect_), nullptr,
                                     nullptr, nullptr, nullptr);

@@ -75,6 +75,9 @@ public:
     void executeImmediate(std::string_view sql);
 
     Firebird::IAttachment* attachment() const { return attachment_.get(); }
+    // A status whose calls on this attachment are watched (see CallWatch.h);
+    // `what` names the operation in a timeout's message.
+    Status status(const char* what) const { return Status(attachment_.get(), name_, what); }
 
 private:
     void requireOpen() const;

@@ -48,6 +48,9 @@ std::vector<long> statusCodes(Firebird::IStatus* status) {
 
 Status::Status() : wrapper_(master()->getStatus()) {}
 
+Status::Status(Firebird::IAttachment* attachment, const std::string& database, const char* what)
+    : wrapper_(master()->getStatus()), attachment_(attachment), database_(&database), what_(what) {}
+
 Status::~Status() { wrapper_.dispose(); }
 
 }  // namespace db

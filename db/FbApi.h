@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "db/CallWatch.h"
 #include "db/DbError.h"
 
 namespace db {
@@ -79,9 +81,17 @@ private:
 
 // A throwing status for one API call sequence. Use call() to run API calls:
 // a client failure becomes a DbError carrying the client's message.
+//
+// A status made for an attachment watches every call it runs (CallWatch.h):
+// a call past the limit throws CallTimeout, and a failure that means the
+// attachment is gone closes it, so that no later call on it can block.
+// Calls that never leave the process (metadata, builders) use the plain one.
 class Status {
 public:
     Status();
+    // `database` and `what` (the operation, for the timeout's message) must
+    // outlive the status.
+    Status(Firebird::IAttachment* attachment, const std::string& database, const char* what);
     ~Status();
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
@@ -90,18 +100,25 @@ public:
     template <class F>
     auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullptr))) {
         ClientTimer timer;
+        std::optional<WatchedCall> watch;
+        if (attachment_) watch.emplace(attachment_, *database_, what_);
         try {
             return f(&wrapper_);
         } catch (const Firebird::FbException& e) {
             std::string text = statusText(e.getStatus());
             std::vector<long> codes = statusCodes(e.getStatus());
             wrapper_.clearException();
+            if (watch && watch->timedOut()) throw CallTimeout(*database_, watch->waitedSeconds(), what_, codes);
+            if (attachment_ && attachmentLost(codes)) abortAttachment(attachment_);
             throw DbError(text, std::move(codes));
         }
     }
 
 private:
     Firebird::ThrowStatusWrapper wrapper_;
+    Firebird::IAttachment* attachment_ = nullptr;
+    const std::string* database_ = nullptr;
+    const char* what_ = "";
 };
 
 }  // namespace db

@@ -150,7 +150,7 @@ Statement::Statement(Connection& connection, std::string_view sql, ParameterStyl
     auto* tra = connection.transaction();
     // SQL text travels in the connection's single-byte character set.
     const std::string texto = encodeWin1252(named.positional);
-    Status st;
+    Status st = connection.status("prepare");
     impl_->stmt.reset(st.call([&](auto* s) {
         return connection.attachment()->prepare(s, tra, 0, texto.c_str(), 3,
                                                 IStatement::PREPARE_PREFETCH_METADATA);
@@ -197,7 +197,7 @@ Statement::~Statement() {
     try {
         close();
         if (impl_->stmt && connection_->isOpen()) {
-            Status st;
+            Status st = connection_->status("free statement");
             st.call([&](auto* s) { impl_->stmt->free(s); });
             impl_->stmt.forget();
         }
@@ -234,7 +234,7 @@ namespace {
 
 ISC_QUAD writeBlob(Connection& c, const std::string& bytes) {
     ISC_QUAD id{};
-    Status st;
+    Status st = c.status("write blob");
     FbRef<IBlob> blob(st.call([&](auto* s) {
         return c.attachment()->createBlob(s, c.transaction(), &id, 0, nullptr);
     }));
@@ -324,7 +324,7 @@ void Statement::execute() {
     close();
     auto* tra = connection_->transaction();
     InputBuilder::build(*impl_, *connection_, params_);
-    Status st;
+    Status st = connection_->status("execute");
     bool hasOutput = !columns_.empty();
     st.call([&](auto* s) {
         return impl_->stmt->execute(s, tra, impl_->inMeta.get(),
@@ -339,7 +339,7 @@ void Statement::open() {
     close();
     auto* tra = connection_->transaction();
     InputBuilder::build(*impl_, *connection_, params_);
-    Status st;
+    Status st = connection_->status("open cursor");
     impl_->cursor.reset(st.call([&](auto* s) {
         return impl_->stmt->openCursor(s, tra, impl_->inMeta.get(),
                                        impl_->inBuf.empty() ? nullptr : impl_->inBuf.data(),
@@ -349,7 +349,7 @@ void Statement::open() {
 
 bool Statement::fetch() {
     if (!impl_->cursor) throw DbError("Cursor is not open: " + sql_);
-    Status st;
+    Status st = connection_->status("fetch");
     int r = st.call([&](auto* s) { return impl_->cursor->fetchNext(s, impl_->outBuf.data()); });
     impl_->hasRow = r == IStatus::RESULT_OK;
     return impl_->hasRow;
@@ -359,7 +359,7 @@ void Statement::close() {
     impl_->hasRow = false;
     if (!impl_->cursor) return;
     if (connection_->isOpen() && connection_->inTransaction()) {
-        Status st;
+        Status st = connection_->status("close cursor");
         st.call([&](auto* s) { impl_->cursor->close(s); });
         impl_->cursor.forget();
     } else {
@@ -370,7 +370,7 @@ void Statement::close() {
 bool Statement::isOpen() const { return static_cast<bool>(impl_->cursor); }
 
 std::string Statement::plan() {
-    Status st;
+    Status st = connection_->status("plan");
     const char* texto = st.call([&](auto* s) { return impl_->stmt->getPlan(s, false); });
     std::string plano = texto ? texto : "";
     while (!plano.empty() && (plano.front() == '\n' || plano.front() == ' ')) plano.erase(plano.begin());
@@ -421,32 +421,35 @@ bool Field::isNull() const {
     return flag != 0;
 }
 
-std::string Field::asBytes() const {
+std::string Field::asBytes() const { return asBytes(std::string::npos); }
+
+std::string Field::asBytes(std::size_t atMost) const {
     if (isNull()) return {};
     Raw r = rawOf(*st_->impl_, index_);
     switch (r.sqlType) {
-        case SQL_TEXT: return std::string(reinterpret_cast<const char*>(r.p), r.length);
+        case SQL_TEXT: return std::string(reinterpret_cast<const char*>(r.p), std::min<std::size_t>(r.length, atMost));
         case SQL_VARYING: {
             ISC_USHORT n;
             std::memcpy(&n, r.p, 2);
-            return std::string(reinterpret_cast<const char*>(r.p + 2), n);
+            return std::string(reinterpret_cast<const char*>(r.p + 2), std::min<std::size_t>(n, atMost));
         }
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, r.p, sizeof id);
             Connection& c = *st_->connection_;
-            Status st;
+            Status st = c.status("read blob");
             FbRef<IBlob> blob(st.call([&](auto* s) {
                 return c.attachment()->openBlob(s, c.transaction(), &id, 0, nullptr);
             }));
             std::string out;
             char buf[32768];
-            for (;;) {
+            while (out.size() < atMost) {
                 unsigned got = 0;
                 int res = st.call([&](auto* s) { return blob->getSegment(s, sizeof buf, buf, &got); });
                 if (res == IStatus::RESULT_NO_DATA) break;
-                out.append(buf, got);
+                out.append(buf, std::min<std::size_t>(got, atMost - out.size()));
             }
+            // Closing reads nothing more; a blob left unread is cancelled.
             st.call([&](auto* s) { blob->close(s); });
             blob.forget();
             return out;

@@ -42,6 +42,10 @@ public:
     std::string asText() const;
     // The column's bytes as stored (text undecoded, blobs whole).
     std::string asBytes() const;
+    // The same, but never more than `atMost` bytes: a blob is read no
+    // further (its size can be anything; a caller with a limit asks for the
+    // limit plus one byte to tell "over the limit" from "at it").
+    std::string asBytes(std::size_t atMost) const;
     // Integer value; NUMERIC/DECIMAL truncated toward zero; null: 0.
     std::int64_t asInt64() const;
     // The stored integer of a NUMERIC/DECIMAL (scaled by 10^-scale).

@@ -15,6 +15,7 @@
 #include <typeinfo>
 
 #include "errorreport/EnderecoLancamento.h"
+#include "platform/Segredos.h"
 #include "platform/ArquivoInteiro.h"
 #include "platform/Arquivos.h"
 #include "platform/HoraLocal.h"
@@ -116,7 +117,9 @@ void TExceptionDialog::MontarRelatorio(const DescricaoErro& erro) {
     linhas_.push_back(" Arquivo: " + programa_.executavel);
     linhas_.push_back(kSeparador);
     linhas_.push_back("Exception class: " + erro.classe);
-    linhas_.push_back("Exception message: " + (erro.mensagem ? ComPontoFinal(LinhasCrLf(EmUtf8(*erro.mensagem))) : ""));
+    // A URL quoted by the error keeps its user, never its password.
+    linhas_.push_back("Exception message: " +
+                      (erro.mensagem ? ComPontoFinal(LinhasCrLf(platform::OcultarSenhasUrl(EmUtf8(*erro.mensagem)))) : ""));
     linhas_.push_back("Exception address: " + Endereco(erro.endereco));
     linhas_.push_back(kSeparador);
 }

@@ -1,5 +1,7 @@
 #include "export/ArquivoDocumento.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -10,14 +12,65 @@
 namespace exportacao {
 namespace {
 
-[[noreturn]] void falhar(const std::string& caminho, const std::string& motivo) {
-    // A NUL in the name is shown as "\0": the message is read as C text.
-    std::string visivel;
-    for (char c : caminho) visivel += c == '\0' ? std::string("\\0") : std::string(1, c);
-    throw std::runtime_error("Não foi possível gravar o arquivo JSON " + visivel + ". Erro: " + motivo);
+std::string espacoLivre(const std::string& pasta) {
+    std::error_code ec;
+    const auto espaco = std::filesystem::space(pasta, ec);
+    if (ec) return "espaço livre desconhecido";
+    return std::to_string(espaco.available / 1024) + " KiB livres";
 }
 
 }  // namespace
+
+std::string TextoVisivel(const std::string& caminho) {
+    std::string v;
+    for (unsigned char c : caminho) {
+        if (c == '\0') v += "\\0";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            v += hex;
+        } else v += static_cast<char>(c);
+    }
+    return v;
+}
+
+namespace {
+
+[[noreturn]] void falhar(const std::string& caminho, const std::string& motivo) {
+    throw std::runtime_error("Não foi possível gravar o arquivo JSON " + TextoVisivel(caminho) + ". Erro: " + motivo);
+}
+
+[[noreturn]] void nomeImpossivel(const std::string& caminho, const std::string& motivo) {
+    falhar(caminho, std::string(kNomeArquivoImpossivel) + ": " + motivo);
+}
+
+// Why `nome` can never be a file name in the queue folder, or "".
+std::string motivoNomeImpossivel(const std::string& nome) {
+    if (nome.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return "o nome contém um separador de pastas ou um caractere nulo";
+    for (unsigned char c : nome)
+        if (c < 0x20 || c == 0x7f) return "o nome contém um caractere de controle";
+    if (nome.empty() || nome == "." || nome == "..") return "nome vazio ou reservado";
+    if (nome.size() > kTamanhoMaximoNome)
+        return "o nome tem " + std::to_string(nome.size()) + " bytes, mais que os " +
+               std::to_string(kTamanhoMaximoNome) + " que o sistema de arquivos aceita";
+    return {};
+}
+
+// The write of `caminho` in `pasta` failed with errno `erro`.
+[[noreturn]] void falharGravacao(const std::string& pasta, const std::string& caminho, int erro) {
+    if (ErroDoDisco(erro)) throw FalhaDisco(pasta, erro);
+    if (erro == ENAMETOOLONG) nomeImpossivel(caminho, std::strerror(erro));
+    falhar(caminho, std::strerror(erro));
+}
+
+}  // namespace
+
+bool ErroDoDisco(int erro) { return erro == ENOSPC || erro == EDQUOT || erro == EROFS || erro == EIO; }
+
+FalhaDisco::FalhaDisco(const std::string& pasta, int erro)
+    : std::runtime_error("Envio interrompido: a pasta " + pasta + " não aceita mais arquivos (" + std::strerror(erro) +
+                         ", " + espacoLivre(pasta) + "). As entradas restantes ficam para a próxima sincronização.") {}
 
 std::string NomeArquivoDocumento(const std::string& tabela, const std::string& chave, long codigo) {
     return tabela + "_" + chave + "_" + std::to_string(codigo) + ".json";
@@ -28,13 +81,11 @@ void GravarArquivoDocumento(const std::string& pasta, const std::string& nome, c
 }
 
 ArquivoDocumento::ArquivoDocumento(const std::string& pasta, const std::string& nome, std::string_view conteudo)
-    : caminho_(pasta + nome) {
-    if (nome.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-        falhar(caminho_, "o nome do arquivo contém um separador de pastas ou um caractere nulo");
-    if (nome.empty() || nome == "." || nome == "..") falhar(caminho_, "nome de arquivo inválido");
+    : pasta_(pasta), caminho_(pasta + nome) {
+    if (const std::string motivo = motivoNomeImpossivel(nome); !motivo.empty()) nomeImpossivel(caminho_, motivo);
     // On disk before the caller marks its queue entry as sent.
     arquivo_ = std::make_unique<platform::ArquivoEmGravacao>(pasta, nome, platform::Durabilidade::NoDisco);
-    if (int erro = arquivo_->escrever(conteudo)) falhar(caminho_, std::strerror(erro));
+    if (int erro = arquivo_->escrever(conteudo)) falharGravacao(pasta_, caminho_, erro);
 }
 
 ArquivoDocumento::~ArquivoDocumento() = default;
@@ -42,7 +93,7 @@ ArquivoDocumento::ArquivoDocumento(ArquivoDocumento&&) noexcept = default;
 ArquivoDocumento& ArquivoDocumento::operator=(ArquivoDocumento&&) noexcept = default;
 
 void ArquivoDocumento::Concluir() {
-    if (int erro = arquivo_->concluir()) falhar(caminho_, std::strerror(erro));
+    if (int erro = arquivo_->concluir()) falharGravacao(pasta_, caminho_, erro);
 }
 
 void RemoverTemporariosAbandonados(const std::string& pasta) {

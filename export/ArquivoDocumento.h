@@ -1,7 +1,9 @@
 #pragma once
 // Writing a document file into the queue folder (and its copy into the json
 // folder when asked).
+#include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,31 @@ struct DocumentoPronto {
     std::string conteudo;
 };
 
+// A document that could not be written because the file system cannot take
+// any: full, over quota, read-only or failing (ENOSPC, EDQUOT, EROFS, EIO).
+// Unlike the failure of one document, it stops the walk: every later
+// document would fail the same way. what() is the run-log line, naming the
+// folder, the error and the space left.
+class FalhaDisco : public std::runtime_error {
+public:
+    FalhaDisco(const std::string& pasta, int erro);
+};
+
+// Whether `erro` (an errno) is a failure of the file system rather than of
+// one file.
+bool ErroDoDisco(int erro);
+
+// In the message of a document whose name can never be written (a key that
+// holds a path separator or a control character, or is too long): the entry
+// takes the retry states and is then given up, like a failed upload.
+inline constexpr const char* kNomeArquivoImpossivel = "nome de arquivo impossível";
+// The longest file name, in bytes, that the file systems in use take.
+inline constexpr std::size_t kTamanhoMaximoNome = 255;
+
+// `texto` as it can stand in one line of the run log: a NUL shown as "\0"
+// (a message is read as C text), other control characters as "\xNN".
+std::string TextoVisivel(const std::string& texto);
+
 // "<TABELA>_<CHAVE>_<CODIGO>.json", used as it results.
 std::string NomeArquivoDocumento(const std::string& tabela, const std::string& chave, long codigo);
 
@@ -24,7 +51,10 @@ std::string NomeArquivoDocumento(const std::string& tabela, const std::string& c
 // The file appears whole or not at all, and is on disk, name included, when
 // the call returns (see platform/ArquivoInteiro.h). A name holding a path
 // separator or a NUL is never written. Throws std::runtime_error with a
-// Portuguese message naming the file and the reason.
+// Portuguese message naming the file and the reason (FalhaDisco when the
+// file system cannot take it). A name holding a control character, or
+// longer than kTamanhoMaximoNome, is never written either; the message then
+// holds kNomeArquivoImpossivel.
 void GravarArquivoDocumento(const std::string& pasta, const std::string& nome, const std::string& conteudo);
 
 // The same write in two steps, which may be taken on different threads: the
@@ -42,6 +72,7 @@ public:
     void Concluir();
 
 private:
+    std::string pasta_;
     std::string caminho_;
     std::unique_ptr<platform::ArquivoEmGravacao> arquivo_;
 };

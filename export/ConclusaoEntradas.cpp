@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "db/CallWatch.h"
 #include "export/ProcessarFila.h"
 
 namespace exportacao {
@@ -43,6 +44,11 @@ std::vector<FalhaConclusao> ConclusaoEntradas::Aguardar() {
     return std::exchange(falhas_, {});
 }
 
+std::int32_t ConclusaoEntradas::Concluidas() const {
+    std::lock_guard trava(mutex_);
+    return concluidas_;
+}
+
 void ConclusaoEntradas::executar() {
     std::unique_lock trava(mutex_);
     for (;;) {
@@ -68,32 +74,40 @@ void ConclusaoEntradas::executar() {
             pendentes_.clear();
             return;
         }
+        ++concluidas_;
     }
 }
 
 void ConclusaoEntradas::concluir(EntradaConcluir& e) {
-    std::string estado = std::move(e.estado);
     db::Value quando = std::move(e.quando);
+    // The mark first: a document is never named for an entry whose mark
+    // the database refuses.
+    if (!e.estado.empty() && !marcar(e, e.estado, quando)) return;
     try {
         if (e.copiaJson) GravarArquivoDocumento(pastaJson_, e.copiaJson->nome, e.copiaJson->conteudo);
         if (e.documento) e.documento->Concluir();
+    } catch (const FalhaDisco&) {
+        // The file system cannot take documents: this entry and every later
+        // one keep their state for a run with space.
+        if (conexao_.inTransaction()) conexao_.rollbackRetaining();
+        throw;
     } catch (const std::exception& ex) {
-        estado = EstadoAposFalha(ex.what(), e.enviado);
-        quando = std::monostate{};
-        std::lock_guard trava(mutex_);
-        falhas_.push_back({e.tabela, e.chave, ex.what()});
+        if (conexao_.inTransaction()) conexao_.rollbackRetaining();
+        falhou(e, ex.what(), false);
+        const std::string estado = EstadoAposFalha(ex.what(), e.enviado);
+        if (!estado.empty() && !marcar(e, estado, std::monostate{})) return;
     }
     e.documento.reset();
-    if (!estado.empty()) gravarEstado(e, estado, std::move(quando));
     // The entry's outcome is final: one commit per entry. A failure here
     // (the connection is gone) ends the attachment's work.
     if (conexao_.inTransaction()) conexao_.commitRetaining();
 }
 
-// A failure to write the state (a row locked by the host, a lost
-// connection) undoes the entry's uncommitted work and leaves it pending;
-// a lost connection then fails the commit that follows.
-void ConclusaoEntradas::gravarEstado(const EntradaConcluir& e, const std::string& estado, db::Value quando) {
+// Writes the entry's state, not committed. A write the database refuses (a
+// row locked by the host, a trigger's exception) is undone and reported
+// with the entry's document dropped; returns false then. An attachment that
+// is gone or does not answer ends the work (throws).
+bool ConclusaoEntradas::marcar(const EntradaConcluir& e, const std::string& estado, db::Value quando) {
     try {
         if (!atualizar_)
             atualizar_.emplace(conexao_, "UPDATE VELTRAX_FILA SET ENVIADO = :ENVIADO, DATAHORA_ENVIO = :DATAHORA_ENVIO "
@@ -102,12 +116,20 @@ void ConclusaoEntradas::gravarEstado(const EntradaConcluir& e, const std::string
         atualizar_->set("DATAHORA_ENVIO", std::move(quando));
         atualizar_->set("CODIGO", std::int64_t{e.codigo});
         atualizar_->execute();
-    } catch (const std::exception&) {
-        try {
-            conexao_.rollbackRetaining();
-        } catch (const std::exception&) {
-        }
+        return true;
+    } catch (const db::CallTimeout&) {
+        throw;
+    } catch (const db::DbError& ex) {
+        if (db::attachmentLost(ex.codes())) throw;
+        conexao_.rollbackRetaining();
+        falhou(e, ex.what(), true);
+        return false;
     }
+}
+
+void ConclusaoEntradas::falhou(const EntradaConcluir& e, const std::string& erro, bool marcaRecusada) {
+    std::lock_guard trava(mutex_);
+    falhas_.push_back({e.tabela, e.chave, erro, marcaRecusada});
 }
 
 }  // namespace exportacao

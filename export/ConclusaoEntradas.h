@@ -2,9 +2,16 @@
 // Finishes queue entries on a thread and a database attachment of its own,
 // so that the queue walk reads and builds the next entries while the disk
 // synchronises. Entries are finished one at a time in the order they were
-// handed over: the entry's document is made durable (data, name, folder),
-// then the entry's outcome is written and committed, one commit per entry.
-// A document that cannot be made durable fails its own entry only.
+// handed over: the entry's outcome is written (not committed), then its
+// document is made durable (data, name, folder), then the outcome is
+// committed, one commit per entry.
+//
+// A mark the database refuses (a row the host holds locked, a trigger that
+// rejects it) drops the unnamed document: nothing is delivered for an entry
+// that stays pending, and the failure comes back as a line for the run log.
+// A document that cannot be made durable fails its own entry only, unless
+// the file system cannot take it (full, read-only, failing: FalhaDisco):
+// then nothing more is finished and the error ends the walk.
 //
 // At most `profundidade` entries are handed over and not yet finished, so
 // memory stays flat. Their documents are unnamed until finished, and names
@@ -45,9 +52,11 @@ struct EntradaConcluir {
     db::Value quando;
 };
 
-// An entry whose document could not be made durable, for the run log.
+// An entry that could not be finished as built, for the run log: its
+// document could not be made durable, or its mark was refused.
 struct FalhaConclusao {
     std::string tabela, chave, erro;
+    bool marcaRecusada = false;  // the document was dropped, the entry keeps its state
 };
 
 class ConclusaoEntradas {
@@ -68,18 +77,23 @@ public:
     // Waits until everything handed over is finished; returns and throws
     // as Entregar.
     std::vector<FalhaConclusao> Aguardar();
+    // How many entries were finished (failed ones included): those handed
+    // over and not finished because an error ended the work are not.
+    std::int32_t Concluidas() const;
 
 private:
     void executar();
     void concluir(EntradaConcluir& e);
-    void gravarEstado(const EntradaConcluir& e, const std::string& estado, db::Value quando);
+    bool marcar(const EntradaConcluir& e, const std::string& estado, db::Value quando);
+    void falhou(const EntradaConcluir& e, const std::string& erro, bool marcaRecusada);
 
     const std::string pastaJson_;
     const std::size_t profundidade_;
     db::Connection conexao_;  // used by the thread only once it runs
     std::optional<db::Statement> atualizar_;  // the entry's UPDATE, prepared once
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable mudou_;
+    std::int32_t concluidas_ = 0;
     std::deque<EntradaConcluir> pendentes_;  // the first one is the thread's while emAndamento_
     bool emAndamento_ = false;
     bool encerrar_ = false;

@@ -79,6 +79,8 @@ bool EnviaAnexo(const ContextoExportacao& ctx, const EntradaFila& e) {
 
 std::optional<DocumentoPronto> MontarDocumentoRegistro(ContextoExportacao& ctx, const EntradaFila& e) {
     const ValoresChave valores = DividirChave(e.chave);
+    DocumentoPronto pronto;
+    pronto.nome = NomeArquivoDocumento(e.tabela, e.chave, e.codigo);
     JsonObjeto doc;
     envelope(doc, ctx, e);
     if (e.operacao != "D") {
@@ -95,10 +97,9 @@ std::optional<DocumentoPronto> MontarDocumentoRegistro(ContextoExportacao& ctx, 
             secoes(doc, ctx, e, valores);
         }
     }
-    DocumentoPronto pronto;
     pronto.conteudo = GerarTextoJson(doc);
+    doc = JsonObjeto();  // a large field's value goes before the text grows
     pronto.conteudo += "\r\n";
-    pronto.nome = NomeArquivoDocumento(e.tabela, e.chave, e.codigo);
     return pronto;
 }
 

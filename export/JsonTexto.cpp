@@ -58,7 +58,14 @@ public:
     std::string&& resultado() { return std::move(saida_); }
 
 private:
-    void escapar(const std::string& texto) { EscreverTextoJson(saida_, texto); }
+    void escapar(const std::string& texto) {
+        // A long value (a large text field) gets its room at once: growing
+        // by doubling would hold two or three copies of it for a moment.
+        if (texto.size() > kTextoLongo) saida_.reserve(saida_.size() + texto.size() + texto.size() / 16 + kFolga);
+        EscreverTextoJson(saida_, texto);
+    }
+    static constexpr size_t kTextoLongo = 64 * 1024;
+    static constexpr size_t kFolga = 4096;  // the rest of the document and its line end
     void recuo(int profundidade) { saida_.append(static_cast<size_t>(2 * profundidade), ' '); }
 
     void escrever(const JsonValor& v, int profundidade) {

@@ -3,11 +3,14 @@
 #include <charconv>
 #include <ctime>
 #include <exception>
+#include <new>
 #include <optional>
 
+#include "db/CallWatch.h"
 #include "db/Statement.h"
 #include "export/ConsultaRegistro.h"
 #include "export/GerarJsonRegistro.h"
+#include "export/ArquivoDocumento.h"
 #include "export/ConclusaoEntradas.h"
 #include "platform/HoraLocal.h"
 
@@ -31,10 +34,9 @@ struct Entrada {
     std::string enviado;
 };
 
-// The run-log line of a failed entry. Only the log line itself can fail
-// here; try once more, then go on.
-void registrarFalha(ContextoFila& ctx, const std::string& tabela, const std::string& chave, const std::string& erro) {
-    const std::string linha = "Erro: " + erro + " Tabela: " + tabela + " Chave: " + chave;
+// One run-log line. Only the log line itself can fail here; try once more,
+// then go on.
+void gravarLinha(ContextoFila& ctx, const std::string& linha) {
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         try {
             ctx.gravarLog(linha);
@@ -42,6 +44,18 @@ void registrarFalha(ContextoFila& ctx, const std::string& tabela, const std::str
         } catch (const std::exception&) {
         }
     }
+}
+
+// The run-log line of a failed entry.
+void registrarFalha(ContextoFila& ctx, const std::string& tabela, const std::string& chave, const std::string& erro) {
+    gravarLinha(ctx, "Erro: " + erro + " Tabela: " + tabela + " Chave: " + TextoVisivel(chave));
+}
+
+// The line of an entry whose mark the database refused: its document was
+// dropped, nothing was delivered, and it keeps its state.
+void registrarMarcaRecusada(ContextoFila& ctx, const FalhaConclusao& f) {
+    gravarLinha(ctx, "Problema ao marcar a entrada da fila; o documento não foi entregue. Tabela: " + f.tabela +
+                         " Chave: " + TextoVisivel(f.chave) + " Erro: " + f.erro);
 }
 
 // The walk: each entry is read and its document built and written unnamed
@@ -54,6 +68,16 @@ public:
 
     // Waits until every entry handed over is finished.
     void Concluir() { registrar(conclusao_.Aguardar()); }
+    // Waits for the entries handed over when the pass is interrupted: those
+    // that cannot be finished either (the same full disk, the same silent
+    // database) keep their state, and the pass's own error is the one told.
+    void Abandonar() {
+        try {
+            Concluir();
+        } catch (const std::exception&) {
+        }
+    }
+    std::int32_t Concluidas() const { return conclusao_.Concluidas(); }
 
     void Processar(const Entrada& e) {
         // An upload is done with nothing in flight, as a walk one entry at a
@@ -80,17 +104,29 @@ private:
                 c.estado = "T";
                 c.quando = agoraLocal();
             }
+        } catch (const FalhaDisco&) {
+            throw;  // the walk stops; this entry keeps its state
+        } catch (const std::bad_alloc&) {
+            falhar(c, kMemoriaInsuficiente, e.enviado);
         } catch (const std::exception& ex) {
-            c.documento.reset();
-            c.copiaJson.reset();
-            c.estado = EstadoAposFalha(ex.what(), e.enviado);
-            registrarFalha(ctx_, c.tabela, c.chave, ex.what());
+            falhar(c, ex.what(), e.enviado);
         }
         return c;
     }
 
+    void falhar(EntradaConcluir& c, const std::string& erro, const std::string& enviado) {
+        c.documento.reset();
+        c.copiaJson.reset();
+        c.estado = EstadoAposFalha(erro, enviado);
+        c.quando = std::monostate{};
+        registrarFalha(ctx_, c.tabela, c.chave, erro);
+    }
+
     void registrar(const std::vector<FalhaConclusao>& falhas) {
-        for (const FalhaConclusao& f : falhas) registrarFalha(ctx_, f.tabela, f.chave, f.erro);
+        for (const FalhaConclusao& f : falhas) {
+            if (f.marcaRecusada) registrarMarcaRecusada(ctx_, f);
+            else registrarFalha(ctx_, f.tabela, f.chave, f.erro);
+        }
     }
 
     ContextoFila& ctx_;
@@ -152,14 +188,19 @@ int TextoParaInteiro(const std::string& texto) {
 }
 
 std::string EstadoAposFalha(const std::string& erro, const std::string& atual) {
-    if (erro.rfind(kProblemaUpload, 0) == 0) {
+    // A failed upload, and a key that can never be a file name, are tried a
+    // few more runs and then given up.
+    if (erro.rfind(kProblemaUpload, 0) == 0 || erro.find(kNomeArquivoImpossivel) != std::string::npos ||
+        erro == kMemoriaInsuficiente) {
         int proximo = TextoParaInteiro(atual) + 1;
         return proximo <= 4 ? std::to_string(proximo) : "N";
     }
     return falhaConhecida(erro) ? "N" : "";
 }
 
-std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
+namespace {
+
+std::int32_t percorrerFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
     db::Connection& c = *fila.conexao;
     const std::int32_t limite = maiorCodigo(c);
     const std::string onde = " WHERE " + fila.filtro + " AND CODIGO <= :LIMITE";
@@ -185,26 +226,46 @@ std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
     std::int32_t i = 0;
     bool temEntrada = true;
     Percurso percurso(ctx, fila);
-    while (temEntrada && !ctx.pararSolicitado->load()) {
-        ++i;
-        ctx.definirStatus("Gerando arquivo " + std::to_string(i) + " de " + std::to_string(maximo));
-        Entrada e;
-        e.dados = EntradaDaLinha(cursor, fila);
-        e.enviado = cursor.field("ENVIADO").asText();
-        percurso.Processar(e);
-        ctx.liberarObjetosTemporarios();
-        ctx.definirPosicaoProgresso(std::min(i, maximo));
-        temEntrada = cursor.fetch();
-        if (i % kEntradasPorTransmissao == 0) {
-            percurso.Concluir();
-            ctx.enviarArquivosFila();
+    try {
+        while (temEntrada && !ctx.pararSolicitado->load()) {
+            ++i;
+            ctx.definirStatus("Gerando arquivo " + std::to_string(i) + " de " + std::to_string(maximo));
+            Entrada e;
+            e.dados = EntradaDaLinha(cursor, fila);
+            e.enviado = cursor.field("ENVIADO").asText();
+            percurso.Processar(e);
+            ctx.liberarObjetosTemporarios();
+            ctx.definirPosicaoProgresso(std::min(i, maximo));
+            temEntrada = cursor.fetch();
+            if (i % kEntradasPorTransmissao == 0) {
+                percurso.Concluir();
+                ctx.enviarArquivosFila();
+            }
         }
+        percurso.Concluir();
+    } catch (const FalhaDisco& falha) {
+        percurso.Abandonar();
+        ctx.liberarObjetosTemporarios();
+        throw FilaInterrompida(falha.what(), percurso.Concluidas());
+    } catch (const db::CallTimeout& falha) {
+        percurso.Abandonar();
+        throw FilaInterrompida(falha.what(), percurso.Concluidas());
     }
-    percurso.Concluir();
     cursor.close();
     if (c.inTransaction()) c.commitRetaining();
     ctx.liberarObjetosTemporarios();
-    return i;
+    return percurso.Concluidas();
+}
+
+}  // namespace
+
+std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
+    try {
+        return percorrerFila(ctx, fila);
+    } catch (const db::CallTimeout& falha) {
+        // Before the walk began (counting, opening the finishing attachment).
+        throw FilaInterrompida(falha.what(), 0);
+    }
 }
 
 }  // namespace exportacao

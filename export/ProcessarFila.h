@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,22 @@ struct ContextoFila {
     std::function<void()> enviarArquivosFila;  // the transmitter, after every 1000th entry
 };
 
+// A pass that stopped because nothing more can be done in it: the file
+// system of the queue folder cannot take documents (full, read-only,
+// failing), or the database did not answer within its limit. what() is the
+// run-log line; `concluidas` the entries finished before it (every later
+// entry keeps its state for the next run).
+class FilaInterrompida : public std::runtime_error {
+public:
+    FilaInterrompida(const std::string& linha, std::int32_t concluidas)
+        : std::runtime_error(linha), concluidas(concluidas) {}
+    std::int32_t concluidas;
+};
+
+// In the message of a document that could not be built for lack of memory
+// (a huge field): the entry takes the retry states, then is given up.
+inline constexpr const char* kMemoriaInsuficiente = "Memória insuficiente para montar o documento.";
+
 inline constexpr int kEntradasPorTransmissao = 1000;
 // How many entries the walk may be ahead of the finishing thread.
 inline constexpr std::size_t kEntradasEmConclusao = 4;
@@ -56,9 +73,11 @@ inline constexpr std::size_t kEntradasEmConclusao = 4;
 // Processes the entries of `fila` that are pending now (bounded by the
 // highest CODIGO at the start; later entries wait for the next pass), in
 // CODIGO order, until the end or a stop request seen between entries.
-// Returns the number of entries taken. Rows are streamed: memory does not
-// grow with the queue. Errors of single entries are handled per entry; an
-// error of the queue itself (a lost connection) leaves the pass.
+// Returns the number of entries handled (failed ones included). Rows are
+// streamed: memory does not grow with the queue. Errors of single entries
+// are handled per entry; a queue folder that takes no more documents, or a
+// database that does not answer, ends the pass with FilaInterrompida; any
+// other error of the queue itself (a lost connection) leaves the pass.
 std::int32_t ProcessarFila(ContextoFila& ctx, const FilaAlteracoes& fila);
 
 // The entry on the current row of a cursor over VELTRAX_FILA that selects

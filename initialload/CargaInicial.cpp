@@ -14,6 +14,8 @@
 #include "app/DadosCorretora.h"
 #include "app/TFPrincipal.h"
 #include "app/ThreadJanela.h"
+#include "app/LimiteBanco.h"
+#include "db/CallWatch.h"
 #include "db/Statement.h"
 #include "errorreport/TratadorErros.h"
 #include "initialload/DocumentosCarga.h"
@@ -113,6 +115,7 @@ void faseEspera(app::TFPrincipal& p) {
 void executarProcedimentos(db::Connection& banco, const char* erroPrepara, const char* erroEnvia) {
     const char* erro = erroPrepara;
     try {
+        const db::LongerCallLimit limite(app::LimiteProcedimentosCarga());
         {
             db::Statement prepara(banco, "EXECUTE PROCEDURE VELTRAX_PREPARA_CARGA_INICIAL");
             prepara.execute();

@@ -1,6 +1,7 @@
 #include "net/ClienteHttp.h"
 
 #include "net/Curl.h"
+#include "platform/Segredos.h"
 
 #include <cstring>
 
@@ -177,15 +178,17 @@ void ClienteHttp::Baixar(const std::string& url, const Destino& destino, const L
     const CURLcode codigo = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     using M = ErroHttp::Motivo;
-    if (s.interrompido) throw ErroHttp("Transferência de " + url + " interrompida: encerramento solicitado", M::Interrompida);
+    // Messages quote the address without its password.
+    const std::string visivel = platform::OcultarSenhasUrl(url);
+    if (s.interrompido) throw ErroHttp("Transferência de " + visivel + " interrompida: encerramento solicitado", M::Interrompida);
     if (s.excedeuTempo)
-        throw ErroHttp("A transferência de " + url + " não terminou em " + TextoTempo(limites.tempoTotal),
+        throw ErroHttp("A transferência de " + visivel + " não terminou em " + TextoTempo(limites.tempoTotal),
                        M::TempoTotal);
     if (s.excedeuTamanho || codigo == CURLE_FILESIZE_EXCEEDED)
-        throw ErroHttp("O arquivo de " + url + " passa de " + std::to_string(limites.maxBytes) + " bytes", M::Tamanho);
+        throw ErroHttp("O arquivo de " + visivel + " passa de " + std::to_string(limites.maxBytes) + " bytes", M::Tamanho);
     if (s.erroEscrita) throw ErroHttp(std::string("Não foi possível gravar o arquivo baixado: ") + std::strerror(s.erroEscrita), M::Escrita);
     if (s.parado)
-        throw ErroHttp("Nenhum dado recebido de " + url + " em " + std::to_string(tempoSemDados_.count() / 1000) +
+        throw ErroHttp("Nenhum dado recebido de " + visivel + " em " + std::to_string(tempoSemDados_.count() / 1000) +
                        " segundos");
     if (codigo != CURLE_OK)
         throw ErroHttp(std::string(curl_easy_strerror(codigo)) + (erro[0] ? std::string(": ") + erro : ""));

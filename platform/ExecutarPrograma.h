@@ -48,6 +48,14 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
                                     const std::string& diretorio, int* erro = nullptr,
                                     int* erroPadrao = nullptr);
 
+// The same start for a program that outlives this process and keeps
+// nothing of it: standard output and error also go to /dev/null (the
+// program writes its own log), so a reader of this process's output (a pipe,
+// a journal) sees its end when this process ends. Nobody waits for it: once
+// this process has ended, init takes it over.
+std::optional<long> iniciarProgramaIndependente(const std::string& programa, const std::vector<std::string>& argumentos,
+                                                const std::string& diretorio, int* erro = nullptr);
+
 // How a program ended: its exit status, or the signal that ended it.
 struct FimPrograma {
     bool porSinal = false;

@@ -100,6 +100,27 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
     return static_cast<long>(pid);
 }
 
+std::optional<long> iniciarProgramaIndependente(const std::string& programa, const std::vector<std::string>& argumentos,
+                                                const std::string& diretorio, int* erro) {
+    std::error_code ec;
+    std::string caminho = std::filesystem::absolute(programa, ec).string();
+    if (ec || programa.empty()) caminho = programa;
+    std::vector<char*> argv{caminho.data()};
+    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    AtributosInicio inicio;
+    posix_spawn_file_actions_addopen(&inicio.acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&inicio.acoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    inicio.concluir(diretorio);
+    pid_t pid = 0;
+    if (int r = ::posix_spawn(&pid, caminho.c_str(), &inicio.acoes, &inicio.atributos, argv.data(), environ)) {
+        if (erro) *erro = r;
+        return std::nullopt;
+    }
+    return static_cast<long>(pid);
+}
+
 void encerrarPrograma(long id, bool forcar) {
     const int sinal = forcar ? SIGKILL : SIGTERM;
     // The program leads its own session and process group: the group holds

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,38 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
     std::lock_guard<std::mutex> trava(gMutex);
     gProgramas[id] = std::move(iniciado);
     return id;
+}
+
+std::optional<long> iniciarProgramaIndependente(const std::string& programa, const std::vector<std::string>& argumentos,
+                                                const std::string& diretorio, int* erro) {
+    // Outside any job (it outlives this process), no console of its own, no
+    // handle of this process: standard input, output and error are NUL.
+    SECURITY_ATTRIBUTES herdar{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    win::Alca nulo(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &herdar,
+                                 OPEN_EXISTING, 0, nullptr));
+    std::error_code ec;
+    std::wstring caminho = std::filesystem::absolute(std::filesystem::path(win::largo(programa)), ec).wstring();
+    if (ec || programa.empty()) caminho = win::largo(programa);
+    std::wstring linha = win::linhaDeComando(caminho, argumentos);
+    const std::wstring pasta = win::largo(diretorio);
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    inicio.dwFlags = STARTF_USESTDHANDLES;
+    inicio.hStdInput = inicio.hStdOutput = inicio.hStdError = nulo.get();
+    PROCESS_INFORMATION info{};
+    const DWORD marcas = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_BREAKAWAY_FROM_JOB;
+    BOOL ok = ::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, TRUE, marcas, nullptr,
+                               pasta.empty() ? nullptr : pasta.c_str(), &inicio, &info);
+    if (!ok && ::GetLastError() == ERROR_ACCESS_DENIED)  // a job that allows no breakaway
+        ok = ::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, TRUE, marcas & ~CREATE_BREAKAWAY_FROM_JOB,
+                              nullptr, pasta.empty() ? nullptr : pasta.c_str(), &inicio, &info);
+    if (!ok) {
+        if (erro) *erro = win::ultimoErro();
+        return std::nullopt;
+    }
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return static_cast<long>(info.dwProcessId);
 }
 
 void encerrarPrograma(long id, bool forcar) {

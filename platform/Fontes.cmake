@@ -21,6 +21,7 @@ if(WIN32)
     LancamentoRuntime_win.cpp
     Processo_win.cpp
     Processos_win.cpp
+    Reexecutar_win.cpp
     Rede_win.cpp
     SinalEncerramento_win.cpp
     SistemaOperacional_win.cpp
@@ -41,6 +42,7 @@ else()
     LancamentoRuntime_posix.cpp
     Processo_posix.cpp
     Processos_linux.cpp
+    Reexecutar_linux.cpp
     Rede_linux.cpp
     SinalEncerramento_posix.cpp
     SistemaOperacional_linux.cpp

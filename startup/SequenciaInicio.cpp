@@ -12,8 +12,10 @@
 #include "initialload/VerificarCargaInicial.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
+#include "platform/Reexecutar.h"
 #include "sync/ExecutarSincronizacao.h"
 #include "update/BaixarSendQueue.h"
+#include "update/ConcluirAtualizacao.h"
 #include "update/Conexao.h"
 #include "update/VerificarAtualizacao.h"
 
@@ -33,20 +35,24 @@ app::Ambiente AmbienteDoProcesso(app::Dialogos& dialogos) {
     a.existeConexaoInternet = [] { return atualizacao::ConexaoDestaMaquina(); };
     a.conexaoUsaProxy = [] { return atualizacao::ProxyNoAmbiente(); };
     // The updater outlives this process, which ends right after starting
-    // it: nobody waits for it, and init takes it over.
+    // it: nobody waits for it, init takes it over, and it holds none of this
+    // process's streams (it writes its own log).
     a.iniciarPrograma = [](const std::string& programa, const std::vector<std::string>& argumentos) {
         int erro = 0;
-        return platform::iniciarPrograma(programa, argumentos, "", &erro) ? 0 : erro;
+        return platform::iniciarProgramaIndependente(programa, argumentos, "", &erro) ? 0 : erro;
     };
+    a.reexecutar = [](const std::string& programa) { platform::reexecutar(programa); };
     return a;
 }
 
 void PrepararPastasTrabalho(TFPrincipal& p) {
     p.CriarPastasTrabalho();
+    // First: an update the updater could not finish is finished or undone
+    // before anything that could fail or run the program's own code.
+    atualizacao::ConcluirAtualizacao(p);
     exportacao::RemoverTemporariosAbandonados(p.pastas.PastaFila);
     exportacao::RemoverTemporariosAbandonados(p.pastas.PastaJson);
     atualizacao::PrepararSendQueue(p);
-    atualizacao::RemoverAtualizador(p);
 }
 
 void FormCreate(TFPrincipal& p, const std::vector<std::string>& argumentos) {

@@ -13,9 +13,10 @@ namespace inicio {
 app::Ambiente AmbienteDoProcesso(app::Dialogos& dialogos);
 
 // The working folders (TFPrincipal::CriarPastasTrabalho), then what the
-// installation needs in them: temporary files of an interrupted process
+// installation needs in them: an update finished or undone
+// (update/ConcluirAtualizacao.h), temporary files of an interrupted process
 // removed, the transmitter fetched (or replaced when the system would not
-// run it), the leftovers of a finished update removed.
+// run it).
 void PrepararPastasTrabalho(app::TFPrincipal& principal);
 
 // The start-up sequence. In automatic mode it ends the program. The

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Dialogos.h"
+#include "app/LimiteBanco.h"
 #include "startup/Inicio.h"
 #include "startup/LinhaComando.h"
 #include "startup/SaidaSincronizar.h"
@@ -19,6 +20,7 @@
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
 #include "status/ComandoEstado.h"
+#include "status/PrazoEstado.h"
 #include "sync/CicloSincronizacao.h"
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/DialogosJanela.h"
@@ -31,6 +33,14 @@ constexpr const char* kTitulo = "VELTRAX Integrador";
 constexpr const char* kLogSemTela =
     "Integrador encerrado: a inicialização não concluiu a sincronização automática e não há tela para mostrar a "
     "janela.";
+
+// A request to end (SIGTERM, SIGINT): the run stops after its entry, and a
+// run that cannot (a wait that does not end) is ended by force.
+void SolicitarEncerramento(app::TFPrincipal& principal) {
+    principal.SolicitarEncerramento();
+    app::IniciarPrazoEncerramento([&principal](const std::string& linha) { principal.GravarLog(linha); },
+                                  [&principal] { return principal.CodigoSaidaPadrao; });
+}
 
 // Automatic mode without a display: nobody can see or close the window, and
 // a process left open would refuse every later start as a second copy.
@@ -46,7 +56,7 @@ constexpr const char* kLogSemTela =
     QCoreApplication::setApplicationName(kTitulo);
     app::DialogosConsole saida(stdout);
     app::TFPrincipal principal(inicio::AmbienteDoProcesso(saida));
-    platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
+    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); });
     cargainicial::ComandoCargaInicial(principal, argumentos);
 }
 
@@ -60,16 +70,19 @@ constexpr const char* kLogSemTela =
     app::DialogosConsole console;
     app::TFPrincipal principal(inicio::AmbienteDoProcesso(console));
     app::PrepararSaidaSincronizar(principal);
-    platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
+    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); });
     // The run ends the process inside start-up; reaching the next line means it was not made.
     const bool iniciou = app::IniciarComRelatorio(principal, {"TALU"});
     EncerrarSemTela(principal, iniciou);
 }
 
 // "--estado": it only reads, so Ctrl+C or SIGTERM ends it at once, also
-// while it waits on a server that does not answer.
+// while it waits on a server that does not answer; and it ends by itself
+// within its limit.
 int EstadoSemJanela(const std::vector<std::string>& argumentos) {
-    platform::OuvinteEncerramento ouvinte([] { platform::encerrarProcesso(estado::kCodigoInterrompido); });
+    const auto forma = estado::FormaPedida(argumentos);
+    estado::IniciarPrazoEstado(forma, estado::PrazoEstado(forma));
+    platform::OuvinteEncerramento ouvinte([forma] { estado::Encerrar(estado::FimPorSinal(forma)); });
     return estado::ComandoEstado(argumentos, platform::pastaPrograma());
 }
 
@@ -77,6 +90,7 @@ int EstadoSemJanela(const std::vector<std::string>& argumentos) {
 
 int main(int argc, char** argv) {
     platform::bloquearSinaisEncerramento();
+    app::AplicarLimiteBanco();
     const std::vector<std::string> argumentos(argv + 1, argv + argc);
     switch (app::AnalisarLinhaComando(argumentos)) {
         case app::Comando::Ajuda: std::fputs(app::kTextoAjuda, stdout); return 0;
@@ -110,7 +124,7 @@ int main(int argc, char** argv) {
     janela::DialogosJanela caixas;
     app::TFPrincipal principal(inicio::AmbienteDoProcesso(comTela ? static_cast<app::Dialogos&>(caixas) : console));
     // Heard from here on, also during the automatic run inside start-up.
-    platform::OuvinteEncerramento ouvinte([&principal] { principal.SolicitarEncerramento(); });
+    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); });
     std::unique_ptr<janela::JanelaPrincipal> janela;
     if (comTela) {
         janela = std::make_unique<janela::JanelaPrincipal>(principal);

@@ -6,6 +6,7 @@
 #include "app/ConexaoBancos.h"
 #include "app/Uso.h"
 #include "app/PastasTrabalho.h"
+#include "platform/Segredos.h"
 #include "status/JsonEstado.h"
 #include "status/LerEstado.h"
 #include "status/TextoEstado.h"
@@ -22,24 +23,30 @@ std::string comQuebras(std::string texto) {
     return texto;
 }
 
+// Every line this command prints, on either stream: a URL's password (a
+// run-log entry that quotes one, a database address) shows as "****".
+void imprimir(std::FILE* saida, const std::string& texto) {
+    std::fputs(platform::OcultarSenhasUrl(texto).c_str(), saida);
+}
+
 int falhaAbertura(const app::FalhaAberturaBancos& e) {
     if (e.emUsoPorOutroProcesso()) {
-        std::fprintf(stderr, "%s\nBanco: %s\n", kMensagemBancosEmUso, e.nomeBanco().c_str());
+        imprimir(stderr, std::string(kMensagemBancosEmUso) + "\nBanco: " + e.nomeBanco() + "\n");
         return kCodigoBancosEmUso;
     }
-    std::fprintf(stderr, "%s\n", comQuebras(e.what()).c_str());
+    imprimir(stderr, comQuebras(e.what()) + "\n");
     return kCodigoFalhaBancos;
 }
 
 int escreverVerificacao(const Verificacao& v) {
-    std::fprintf(stdout, "%s\n", v.linha.c_str());
+    imprimir(stdout, v.linha + "\n");
     return static_cast<int>(v.situacao);
 }
 
 // The monitoring check cannot be made: UNKNOWN, with the reason also on
 // standard error in full.
 int desconhecido(const std::string& motivo) {
-    std::fprintf(stderr, "%s\n", comQuebras(motivo).c_str());
+    imprimir(stderr, comQuebras(motivo) + "\n");
     return escreverVerificacao(VerificacaoDesconhecida(motivo));
 }
 
@@ -48,12 +55,12 @@ int relatorio(db::Connection& dados, db::Connection& anexos, const std::string& 
     try {
         const EstadoIntegrador e = LerEstado(dados, anexos, app::CalcularPastasTrabalho(pastaPrograma), agora);
         if (forma == FormaEstado::Verificacao) return escreverVerificacao(Verificar(e, limites));
-        std::fputs((forma == FormaEstado::Json ? GerarJsonEstado(e) : GerarTextoEstado(e)).c_str(), stdout);
+        imprimir(stdout, forma == FormaEstado::Json ? GerarJsonEstado(e) : GerarTextoEstado(e));
         return kCodigoRelatorio;
     } catch (const std::exception& ex) {
         const std::string motivo = std::string("Não foi possível ler o estado nos bancos de dados: ") + ex.what();
         if (forma == FormaEstado::Verificacao) return desconhecido(motivo);
-        std::fprintf(stderr, "%s\n", motivo.c_str());
+        imprimir(stderr, motivo + "\n");
         return kCodigoFalhaBancos;
     }
 }

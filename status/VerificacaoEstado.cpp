@@ -50,6 +50,17 @@ std::string dado(const std::string& nome, std::int64_t valor, const char* unidad
     return nome + "=" + std::to_string(valor) + unidade + ";" + limites + ";0";
 }
 
+// Why the initial load is not complete, or "" when it is: a broker whose
+// load never ran, or stopped half-way, has part of its data missing in the
+// cloud however fresh its queues are.
+std::string cargaNaoConcluida(const EstadoCargaInicial& c) {
+    if (c.concluida) return {};
+    if (!c.pendencias) return "carga inicial não feita (nenhuma carga preparada)";
+    if (c.pendencias->nenhuma()) return "carga inicial enviada e ainda não registrada como concluída";
+    const std::int64_t n = c.pendencias->pendentesDados + c.pendencias->pendentesAnexos;
+    return "carga inicial incompleta (" + std::to_string(n) + (n == 1 ? " entrada pendente)" : " entradas pendentes)");
+}
+
 }  // namespace
 
 std::string NomeSituacao(Situacao s) {
@@ -83,6 +94,11 @@ Verificacao Verificar(const EstadoIntegrador& e, const LimitesVerificacao& limit
         s = pior(s, Situacao::Aviso);
         palavras.push_back(std::to_string(desistidas) +
                            (desistidas == 1 ? " entrada desistida" : " entradas desistidas") + " nas últimas 24 h");
+    }
+
+    if (const std::string carga = cargaNaoConcluida(e.cargaInicial); !carga.empty()) {
+        s = pior(s, Situacao::Aviso);
+        palavras.push_back(carga);
     }
 
     std::string linha = "VELTRAX " + NomeSituacao(s) + " - ";

@@ -54,20 +54,40 @@ void registrarAnexosAdiados(app::TFPrincipal& p) {
 
 void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar) { p.MudarTela(std::move(mudar)); }
 
-void corpo(app::TFPrincipal& p) {
+// The two queues. A pass interrupted by a full disk or a database that does
+// not answer ends the walking (the attachments queue is not begun): its one
+// line is logged, what it finished is counted, and false is returned.
+bool percorrerFilas(app::TFPrincipal& p, exportacao::ContextoFila& fila) {
+    std::int32_t* contador = &p.QtdRegistros;
+    try {
+        if (p.tela.chaves.CBEnviarDados() || p.ModoAutomatico)
+            p.QtdRegistros = exportacao::ProcessarFila(fila, exportacao::FilaDados(p.IBDBanco));
+        contador = &p.QtdAnexos;
+        if (!p.PararSolicitado && (p.tela.chaves.CBEnviarAnexos() || p.ModoAutomatico))
+            p.QtdAnexos = exportacao::ProcessarFila(fila, exportacao::FilaAnexos(p.IBDAnexos));
+        return true;
+    } catch (const exportacao::FilaInterrompida& e) {
+        *contador = e.concluidas;
+        p.GravarLog(e.what());
+        return false;
+    }
+}
+
+// Returns whether the queues were walked to their end (or to a stop request).
+bool corpo(app::TFPrincipal& p) {
     registrarInicio(p);
     p.DesligarTimers();
     p.SincronizarNovamente = false;
     mostrar(p, [](app::TelaPrincipal& t) { t.JSBSincronizar.caption = "Parar"; });
     exportacao::ContextoExportacao exportacao = ContextoExportacao(p);
     exportacao::ContextoFila fila = ContextoFila(p, exportacao);
-    if (p.tela.chaves.CBEnviarDados() || p.ModoAutomatico)
-        p.QtdRegistros = exportacao::ProcessarFila(fila, exportacao::FilaDados(p.IBDBanco));
-    if (!p.PararSolicitado && (p.tela.chaves.CBEnviarAnexos() || p.ModoAutomatico))
-        p.QtdAnexos = exportacao::ProcessarFila(fila, exportacao::FilaAnexos(p.IBDAnexos));
+    const bool completa = percorrerFilas(p, fila);
     registrarAnexosAdiados(p);
+    // What was marked is shipped also after an interrupted pass (it frees
+    // the full disk, too).
     EnviarArquivosFila(p);
     registrarFinal(p);
+    return completa;
 }
 
 void limpar(app::TFPrincipal& p) {
@@ -116,7 +136,7 @@ ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
         p.ReiniciarEstadoExecucao();
         mostrar(p, [](app::TelaPrincipal& t) { t.JvGIFAnimator = true; });
         try {
-            corpo(p);
+            if (!corpo(p)) resultado = ResultadoSincronizacao::Falhou;
         } catch (...) {
             resultado = ResultadoSincronizacao::Falhou;
             registrarFalha(p, std::current_exception());

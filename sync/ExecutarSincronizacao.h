@@ -17,7 +17,8 @@ inline constexpr const char* kLogFalhaSincronizacao = "Sincronização interromp
 enum class ResultadoSincronizacao {
     Concluida,    // the run reached its end row
     NaoExecutada, // start-up incomplete, or the overlap guard refused
-    Falhou,       // an error ended the run's body; its end row was written
+    Falhou,       // an error ended the run's body, or a full disk or a silent database
+                  // interrupted the walk; its end row was written
 };
 
 // One complete synchronisation: start row "SINC", the data queue, the

@@ -53,7 +53,7 @@ void ConfigurarProxy(app::TFPrincipal& p) {
     } while (!EhInteiro(porta));
     proxy.porta = std::stoi(porta);
     proxy.usuario = d.PerguntarTexto(kTituloProxy, "Proxy: Usuario", doAmbiente.usuario);
-    proxy.senha = d.PerguntarTexto(kTituloProxy, "Proxy: Senha", doAmbiente.senha);
+    proxy.senha = d.PerguntarSenha(kTituloProxy, "Proxy: Senha", doAmbiente.senha);
 }
 
 }  // namespace atualizacao

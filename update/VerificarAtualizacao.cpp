@@ -139,17 +139,6 @@ std::vector<std::string> ArgumentosAtualizador(const std::string& programa, cons
     return {programa, programaNovo, std::to_string(idProcesso), versao};
 }
 
-void RemoverAtualizador(app::TFPrincipal& p) {
-    // While the updater still runs (its start-up test of the new program
-    // takes up to a minute), the old program under ".old" is its way back:
-    // a start in the meantime leaves both alone.
-    if (AtualizadorEmExecucao(p.pastas.CaminhoAtualizador)) return;
-    std::error_code ec;
-    std::filesystem::remove(p.ambiente().caminhoExecutavel + ".old", ec);
-    if (!std::filesystem::remove(p.pastas.CaminhoAtualizador, ec)) return;
-    p.GravarLog(std::string("Atualizado para ") + app::TFPrincipal::VersaoPrograma);
-}
-
 void VerificarAtualizacao(app::TFPrincipal& p) {
     if (!ExisteConexaoInternet(p)) return;
     try {

@@ -28,12 +28,6 @@ inline constexpr const char* kPerguntaAtualizar =
 // otherwise. A request to end the process during the check ends it.
 void VerificarAtualizacao(app::TFPrincipal& principal);
 
-// Every start removes the updater and the old program (".old") left by an
-// update; when there was an updater (an update was handed over), one
-// run-log line says which version now runs ("Atualizado para 2.01"). While
-// the updater still runs, both are left to it.
-void RemoverAtualizador(app::TFPrincipal& principal);
-
 // Whether a process runs the program file `caminhoAtualizador`.
 bool AtualizadorEmExecucao(const std::string& caminhoAtualizador,
                            const std::vector<platform::ProcessoEmExecucao>& processos);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <ctime>
@@ -14,6 +15,8 @@
 #include "platform/ExecutarComLimite.h"
 #include "platform/HoraLocal.h"
 #include "platform/Processo.h"
+#include "platform/Segredos.h"
+#include "update/AndamentoAtualizacao.h"
 #include "update/Sha256.h"
 #include "update/VersaoDescartada.h"
 #include "updater/ProcessoIntegrador.h"
@@ -107,17 +110,41 @@ std::string VersaoNova(const std::vector<std::string>& argumentos, const std::st
     return nome.rfind(prefixo, 0) == 0 ? nome.substr(prefixo.size()) : nome;
 }
 
-// The start-up test of the program just put in place: "--estado" without a
-// display must end on its own within the limit with one of its exit codes.
-// The reason it failed, or empty.
-std::string TesteDeInicio(const fs::path& programa, std::chrono::milliseconds limite) {
-    const auto r = platform::executarComLimite(programa.string(), {"--estado"},
-                                               platform::ambienteSem({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}),
-                                               programa.parent_path().string(), limite, 64 * 1024);
-    if (r.terminouNormalmente())
-        for (int codigo : kCodigosEstado)
-            if (r.codigo == codigo) return {};
-    return "--estado " + platform::DescreverFim(r, limite);
+// "--estado" of `programa` without a display, in the program folder, with
+// the limit of the start-up test.
+platform::ResultadoExecucao Estado(const fs::path& programa, const fs::path& pasta, std::chrono::milliseconds limite) {
+    return platform::executarComLimite(programa.string(), {"--estado"},
+                                       platform::ambienteSem({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}),
+                                       pasta.string(), limite, 64 * 1024);
+}
+
+bool Entre(int codigo, std::initializer_list<int> codigos) {
+    for (int c : codigos)
+        if (c == codigo) return true;
+    return false;
+}
+
+}  // namespace
+
+bool NovoNaoPior(const platform::ResultadoExecucao& antigo, const platform::ResultadoExecucao& novo) {
+    if (!novo.terminouNormalmente()) return false;
+    // A usable installation (0, or 3: a database held by the host) must stay
+    // usable; where the old program could not open its configuration or a
+    // database either (1, or it did not end well), 1 is no worse.
+    if (antigo.terminouNormalmente() && Entre(antigo.codigo, {kEstadoOk, kEstadoBancosEmUso}))
+        return Entre(novo.codigo, {kEstadoOk, kEstadoBancosEmUso});
+    return Entre(novo.codigo, {kEstadoOk, kEstadoFalhaBancos, kEstadoBancosEmUso});
+}
+
+namespace {
+
+// The start-up test's limit: 60 seconds, or what a test sets.
+std::chrono::milliseconds LimiteTeste() {
+    const char* valor = std::getenv(kVariavelLimiteTeste);
+    int segundos = 0;
+    if (valor && std::from_chars(valor, valor + std::strlen(valor), segundos).ec == std::errc() && segundos > 0)
+        return std::chrono::seconds(segundos);
+    return kTempoTesteInicio;
 }
 
 // The updater's own file beside the program is removed when the update did
@@ -145,7 +172,7 @@ void GravarNoLog(const std::string& pastaPrograma, const std::string& texto) {
     platform::criarPastaPrivada(veltrax.string());
     platform::criarPastaPrivada(pasta.string());
     std::string linha;
-    for (char c : texto) {
+    for (char c : platform::OcultarSenhasUrl(texto)) {
         if (c == '\r') continue;
         linha += c == '\n' ? ' ' : c;
     }
@@ -190,7 +217,7 @@ int AtualizarNaPasta(const std::vector<std::string>& argumentos, Avisos& avisos,
         return 1;
     }
 
-    return Substituir(arquivoPrograma, arquivoNovo, VersaoNova(argumentos, arquivoNovo), avisar);
+    return Substituir(arquivoPrograma, arquivoNovo, VersaoNova(argumentos, arquivoNovo), avisar, LimiteTeste());
 }
 
 }  // namespace
@@ -207,51 +234,65 @@ int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos, const 
 int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, const std::string& versao,
                const std::function<void(const std::string&)>& avisar, std::chrono::milliseconds limite) {
     const fs::path pasta = arquivoPrograma.parent_path();
+    const std::string pastaVeltrax = (pasta / "Veltrax").string() + "/";
     const fs::path antigo = arquivoPrograma.string() + kSufixoAntigo;
     const std::string anterior = Descricao(arquivoPrograma);
-    // The new file whole on disk before it takes the program's name.
-    if (int erro = Sincronizar(arquivoNovo, false)) {
-        avisar(MensagemErroAtualizacao("Não foi possível gravar \"" + arquivoNovo.string() + "\" no disco: " +
-                                       std::strerror(erro)));
+    using atualizacao::EtapaAtualizacao;
+    // Each step is recorded before it is taken, so that a start after a
+    // kill knows how far the update got (update/ConcluirAtualizacao.h).
+    auto registrar = [&](EtapaAtualizacao etapa, const std::string& motivo = {}) {
+        return atualizacao::GravarAndamento(pastaVeltrax, {versao, etapa, motivo});
+    };
+    auto desfazer = [&](const std::string& motivo) {
+        registrar(EtapaAtualizacao::Desfeita, motivo);
+        avisar(MensagemErroAtualizacao(motivo));
         return 1;
+    };
+    if (int erro = registrar(EtapaAtualizacao::Testando))
+        return desfazer("Não foi possível registrar o andamento da atualização em \"" + pastaVeltrax + "\": " +
+                        std::strerror(erro));
+
+    // The start-up test, before the new program takes the program's name:
+    // whenever the updater is stopped, the name holds the old program or a
+    // new one that passed. The installed program answers first, so that the
+    // new one is held to what this installation gives today.
+    const auto resultadoAntigo = Estado(arquivoPrograma, pasta, limite);
+    const auto resultadoNovo = Estado(arquivoNovo, pasta, limite);
+    if (!NovoNaoPior(resultadoAntigo, resultadoNovo)) {
+        const std::string motivo = "--estado " + platform::DescreverFim(resultadoNovo, limite) +
+                                   "; a versão instalada: " + platform::DescreverFim(resultadoAntigo, limite);
+        std::error_code ec;
+        fs::remove(arquivoNovo, ec);
+        atualizacao::GravarVersaoDescartada(pastaVeltrax, versao, "teste de início: " + motivo);
+        return desfazer("A versão " + versao + " não passou no teste de início (" + motivo +
+                        "); o programa anterior foi mantido e a versão " + versao +
+                        " não será baixada nas próximas 24 horas");
     }
+    if (int erro = registrar(EtapaAtualizacao::Aprovada))
+        return desfazer("Não foi possível registrar o andamento da atualização em \"" + pastaVeltrax + "\": " +
+                        std::strerror(erro));
+
+    // The new file whole on disk before it takes the program's name.
+    if (int erro = Sincronizar(arquivoNovo, false))
+        return desfazer("Não foi possível gravar \"" + arquivoNovo.string() + "\" no disco: " + std::strerror(erro));
     // The old program stays reachable as ".old", a second name of the same
     // file: the program's own name never stops naming a whole program.
     std::error_code ec;
-    if (fs::remove(antigo, ec); ec) {
-        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, ec.value())));
-        return 1;
-    }
-    if (fs::create_hard_link(arquivoPrograma, antigo, ec); ec) {
-        avisar(MensagemErroAtualizacao(Falha("manter", arquivoPrograma, antigo, ec.value())));
-        return 1;
-    }
+    if (fs::remove(antigo, ec); ec) return desfazer(Falha("manter", arquivoPrograma, antigo, ec.value()));
+    if (fs::create_hard_link(arquivoPrograma, antigo, ec); ec)
+        return desfazer(Falha("manter", arquivoPrograma, antigo, ec.value()));
     Sincronizar(pasta, true);
     if (fs::rename(arquivoNovo, arquivoPrograma, ec); ec) {
         const int erro = ec.value();
         fs::remove(antigo, ec);
-        avisar(MensagemErroAtualizacao(Falha("renomear", arquivoNovo, arquivoPrograma, erro)));
-        return 1;
+        return desfazer(Falha("renomear", arquivoNovo, arquivoPrograma, erro));
     }
     Sincronizar(pasta, true);
-
-    if (std::string motivo = TesteDeInicio(arquivoPrograma, limite); !motivo.empty()) {
-        // The old program back under its name, the same single rename.
-        std::string texto = "A versão " + versao + " não passou no teste de início (" + motivo + ")";
-        if (std::error_code ecVolta; fs::rename(antigo, arquivoPrograma, ecVolta), ecVolta)
-            texto += "; " + Falha("renomear", antigo, arquivoPrograma, ecVolta.value());
-        else
-            texto += "; o programa anterior foi restaurado e a versão " + versao + " não será baixada nas próximas 24 horas";
-        Sincronizar(pasta, true);
-        atualizacao::GravarVersaoDescartada((pasta / "Veltrax").string() + "/", versao, "teste de início: " + motivo);
-        avisar(MensagemErroAtualizacao(texto));
-        return 1;
-    }
     GravarNoLog(pasta.string(), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
                                     Descricao(arquivoPrograma));
     if (fs::remove(antigo, ec); ec) {
-        // The new version is in place; the next start of the integrator
-        // removes the file that is left.
+        // The new version is in place; the integrator's next start removes
+        // the file that is left.
         avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + antigo.string() + "\": " + ec.message()));
         return 0;
     }

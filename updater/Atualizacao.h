@@ -1,19 +1,26 @@
 #pragma once
 // The update: waits for the old integrator to end and puts the downloaded
 // program file in its place, so that at every instant (the updater killed,
-// a power cut) the program file's name holds the old or the new program,
-// whole: the new file is synchronised, the old program gets a second name
+// a power cut) the program file's name holds the old program or a new one
+// that passed its start-up test, whole.
+//
+// The start-up test comes first: the installed program and then the new
+// file (still under its downloaded name, in the program folder) run
+// "--estado" without a display, at most 60 seconds each; the new one must
+// end on its own with a code no worse than the old one's (NovoNaoPior). A
+// new program that fails is removed and recorded as discarded for a day.
+// One that passes is synchronised, the old program gets a second name
 // ".old" (a hard link), one rename puts the new file under the program's
-// name and the folder is synchronised. The new program then has to pass a
-// start-up test ("--estado" without a display, at most 60 seconds, ending
-// with an exit code that command has); if it does not, the same single
-// rename puts the old program back and the version is recorded as
-// discarded for a day. ".old" goes only once the test has passed.
+// name, the folder is synchronised and ".old" goes. Every step is recorded
+// beforehand in Veltrax/ (update/AndamentoAtualizacao.h) for the
+// integrator's next start.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/ExecutarComLimite.h"
 
 namespace atualizador {
 
@@ -32,11 +39,20 @@ std::string MensagemErroAtualizacao(const std::string& erro);
 inline constexpr const char* kNomeProgramaPadrao = "VELTRAX_Integrador";
 inline constexpr const char* kNomeAtualizadorPadrao = "VELTRAX_Atualizador";
 inline constexpr std::chrono::seconds kTempoTesteInicio{60};
-// The exit codes the integrator's "--estado" ends with.
-inline constexpr int kCodigosEstado[] = {0, 1, 2, 3, 130};
+// The exit codes of the integrator's "--estado" that the test weighs.
+inline constexpr int kEstadoOk = 0;
+inline constexpr int kEstadoFalhaBancos = 1;  // configuration, or a database that cannot be opened
+inline constexpr int kEstadoBancosEmUso = 3;  // a database held by another process (the host)
+// Tests shorten the start-up test's limit with this variable (whole seconds).
+inline constexpr const char* kVariavelLimiteTeste = "VELTRAX_TESTE_LIMITE_ATUALIZADOR";
 inline constexpr const char* kSufixoAntigo = ".old";
 inline constexpr int kEsperaPorTentativaMs = 2000;
 inline constexpr int kTentativas = 30;
+
+// Whether the new program's "--estado" is no worse than the old one's: it
+// ended on its own, with 0 or 3 where the old one gave 0 or 3, and with 0, 1
+// or 3 where the old one gave 1 or did not end well itself.
+bool NovoNaoPior(const platform::ResultadoExecucao& antigo, const platform::ResultadoExecucao& novo);
 
 // Where the update's messages go.
 class Avisos {
@@ -62,9 +78,9 @@ void GravarNoLog(const std::string& pastaPrograma, const std::string& texto);
 int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos,
               const std::function<void()>& aoEsperar = {});
 
-// The file operations of the update, once the integrator has ended; 0 when
-// the new version is in place. `avisar` receives every message; `limite`
-// bounds the start-up test.
+// The start-up test and the file operations of the update, once the
+// integrator has ended; 0 when the new version is in place. `avisar`
+// receives every message; `limite` bounds each run of the start-up test.
 int Substituir(const std::filesystem::path& arquivoPrograma, const std::filesystem::path& arquivoNovo,
                const std::string& versao, const std::function<void(const std::string&)>& avisar,
                std::chrono::milliseconds limite = kTempoTesteInicio);

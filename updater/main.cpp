@@ -3,8 +3,10 @@
 // Started by the integrator when it has downloaded a new version of itself:
 // waits for the integrator to end, puts the new file in place of the program
 // file and ends. With a display it shows its window and its messages in
-// boxes; without one the messages go to standard error. Every message is also
-// a line of Veltrax/logs/VELTRAX_Atualizador.log in the program's folder.
+// boxes; without one the messages go to standard error (the integrator
+// starts it with /dev/null there: it holds none of the integrator's
+// streams). Every message is also a line of
+// Veltrax/logs/VELTRAX_Atualizador.log in the program's folder.
 #include <QApplication>
 #include <QMessageBox>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Segredos.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
 #include "updater/Atualizacao.h"
@@ -23,7 +26,7 @@ class AvisosEmCaixas : public atualizador::Avisos {
 public:
     explicit AvisosEmCaixas(QWidget* janela) : janela_(janela) {}
     void Mostrar(const std::string& texto) override {
-        QMessageBox::critical(janela_, QString::fromUtf8("Erro"), QString::fromStdString(texto));
+        QMessageBox::critical(janela_, QString::fromUtf8("Erro"), QString::fromStdString(platform::OcultarSenhasUrl(texto)));
     }
 
 private:
@@ -34,7 +37,7 @@ class AvisosNoTerminal : public atualizador::Avisos {
 public:
     void Mostrar(const std::string& texto) override {
         std::string linhas;
-        for (char c : texto)
+        for (char c : platform::OcultarSenhasUrl(texto))
             if (c != '\r') linhas += c;
         std::fprintf(stderr, "%s\n", linhas.c_str());
         std::fflush(stderr);
@@ -44,9 +47,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Standard error is usually inherited from the integrator, which has
-    // ended by the time a message is printed: a closed pipe must not end the
-    // update halfway (the message is in the log all the same).
+    // Standard error may be a pipe whose reader has gone (the integrator
+    // starts it on /dev/null, a person may not): a closed pipe must not end
+    // the update halfway (the message is in the log all the same).
     platform::ignorarSaidaFechada();
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     if (!platform::telaDisponivel()) {

@@ -1,6 +1,7 @@
 #include "window/DialogosJanela.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -48,7 +49,19 @@ bool DialogosJanela::Perguntar(const std::string& titulo, const std::string& tex
 
 std::string DialogosJanela::PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                            const std::string& textoInicial) {
+    return Prompt(titulo, pergunta, textoInicial, false);
+}
+
+std::string DialogosJanela::PerguntarSenha(const std::string& titulo, const std::string& pergunta,
+                                           const std::string& textoInicial) {
+    return Prompt(titulo, pergunta, textoInicial, true);
+}
+
+std::string DialogosJanela::Prompt(const std::string& titulo, const std::string& pergunta,
+                                   const std::string& textoInicial, bool senha) {
     QInputDialog caixa;
+    // A password's field shows dots, never its text.
+    if (senha) caixa.setTextEchoMode(QLineEdit::Password);
     caixa.setWindowTitle(QString::fromStdString(titulo));
     caixa.setLabelText(Texto(pergunta));
     caixa.setTextValue(QString::fromStdString(textoInicial));

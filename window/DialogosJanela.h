@@ -13,6 +13,12 @@ public:
     bool Perguntar(const std::string& titulo, const std::string& texto, app::Icone icone, bool padraoNao) override;
     std::string PerguntarTexto(const std::string& titulo, const std::string& pergunta,
                                const std::string& textoInicial) override;
+    std::string PerguntarSenha(const std::string& titulo, const std::string& pergunta,
+                               const std::string& textoInicial) override;
+
+private:
+    std::string Prompt(const std::string& titulo, const std::string& pergunta, const std::string& textoInicial,
+                       bool senha);
 };
 
 }  // namespace janela

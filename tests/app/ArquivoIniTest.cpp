@@ -55,3 +55,24 @@ TEST(ArquivoIni, ValuesAreCutTo2047Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArquivoIniTamanho, AFileOfAtMostOneMebibyteIsReadAndALargerOneIsRefusedByName) {
+    testsupport::TempDir dir;
+    const std::string chave = "[FMORV]\nBanco_DatabaseName=/dados/talu.fdb\n";
+    const std::string caminho = (dir / "talu.ini").string();
+    // Padding after the key: exactly the limit is still read.
+    testsupport::writeFile(dir / "talu.ini", chave + std::string(1024 * 1024 - chave.size(), ';'));
+    EXPECT_EQ(app::LerValorIni(caminho, "FMORV", "Banco_DatabaseName"), "/dados/talu.fdb");
+    testsupport::writeFile(dir / "talu.ini", chave + std::string(1024 * 1024 - chave.size() + 1, ';'));
+    try {
+        app::LerValorIni(caminho, "FMORV", "Banco_DatabaseName");
+        FAIL() << "a file over the limit was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "O arquivo " + caminho + " tem 1048577 bytes, mais que o limite de 1048576 bytes; não foi lido.");
+    }
+}
+
+}  // namespace

@@ -30,10 +30,6 @@ using confiabilidade::InstalacaoTeste;
 using testsupport::FbMode;
 namespace fs = std::filesystem;
 
-// Scanned documents in the data queue wait for their upload, which these
-// installations do not have: a run leaves them pending without a document.
-bool aguardaUpload(const confiabilidade::EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
-
 using Integrador = testsupport::IntegradorIniciado;
 
 std::set<std::string> Documentos(const InstalacaoTeste& inst) {
@@ -41,13 +37,6 @@ std::set<std::string> Documentos(const InstalacaoTeste& inst) {
     auto entregues = confiabilidade::Arquivos(inst.pastaEntregues());
     r.insert(entregues.begin(), entregues.end());
     return r;
-}
-
-std::string LogsDeExecucao(const InstalacaoTeste& inst) {
-    std::string texto;
-    for (const auto& f : confiabilidade::Arquivos(inst.pasta() / "Veltrax" / "logs"))
-        texto += testsupport::readFile(inst.pasta() / "Veltrax" / "logs" / f);
-    return texto;
 }
 
 EstadoFila LerFila(const InstalacaoTeste& inst) {
@@ -77,7 +66,7 @@ void VerificarFilaCompleta(const InstalacaoTeste& inst) {
     const auto entregues = confiabilidade::Arquivos(inst.pastaEntregues());
     int naoMarcadas = 0, semEntrega = 0;
     for (const auto& [codigo, e] : fila) {
-        if (aguardaUpload(e)) continue;
+        if (confiabilidade::AguardaUpload(e)) continue;
         naoMarcadas += e.enviado != "T";
         semEntrega += !entregues.count(e.arquivo(codigo));
     }
@@ -106,7 +95,7 @@ TEST(Encerramento, SigtermStopsTheRunAfterTheEntryInHandAndTheNextRunFinishesThe
     int marcadas = 0, pendentes = 0;
     for (const auto& [codigo, e] : parada) {
         marcadas += e.enviado == "T";
-        pendentes += e.enviado == "F" && !aguardaUpload(e);
+        pendentes += e.enviado == "F" && !confiabilidade::AguardaUpload(e);
     }
     EXPECT_GT(marcadas, 0);
     EXPECT_GT(pendentes, 0) << "the signal did not stop the run";
@@ -114,7 +103,7 @@ TEST(Encerramento, SigtermStopsTheRunAfterTheEntryInHandAndTheNextRunFinishesThe
     // A stopped run still hands its documents over and writes its end row.
     EXPECT_EQ(VersoesControle(inst), (std::vector<std::string>{"SINC", "2.00"}));
     EXPECT_TRUE(confiabilidade::Arquivos(inst.pastaFila()).empty());
-    EXPECT_EQ(LogsDeExecucao(inst), "");
+    EXPECT_EQ(confiabilidade::LogsDeExecucao(inst), "");
 
     auto segunda = testsupport::ExecutarIntegrador(inst.pasta(), {"TALU"}, 300000);
     EXPECT_EQ(segunda.codigoSaida, 0) << segunda.saida;
@@ -150,8 +139,8 @@ TEST(Encerramento, SigtermWhileTheTransmitterHangsEndsItAfterThirtySeconds) {
     const EstadoFila fila = LerFila(inst);
     EXPECT_TRUE(MarcadasSemDocumento(fila, confiabilidade::Arquivos(inst.pastaFila())).empty());
     EXPECT_FALSE(confiabilidade::Arquivos(inst.pastaFila()).empty());
-    EXPECT_NE(LogsDeExecucao(inst).find(transmissao::kLogTransmissorEncerrado), std::string::npos)
-        << LogsDeExecucao(inst);
+    EXPECT_NE(confiabilidade::LogsDeExecucao(inst).find(transmissao::kLogTransmissorEncerrado), std::string::npos)
+        << confiabilidade::LogsDeExecucao(inst);
     EXPECT_EQ(VersoesControle(inst), (std::vector<std::string>{"SINC", "2.00"}));
 }
 
@@ -192,7 +181,7 @@ TEST(Encerramento, AQueueFolderLinkedToAnotherFileSystemExportsAndMarksEveryEntr
     auto r = testsupport::ExecutarIntegrador(inst.pasta(), {"TALU"}, 300000);
     EXPECT_EQ(r.codigoSaida, 0) << r.saida;
     VerificarFilaCompleta(inst);
-    EXPECT_EQ(LogsDeExecucao(inst), "");
+    EXPECT_EQ(confiabilidade::LogsDeExecucao(inst), "");
     fs::remove_all(outra);
 }
 

@@ -53,6 +53,15 @@ app::Ambiente InstalacaoTeste::ambiente(testsupport::DialogosGravados& dialogos)
 
 void InstalacaoTeste::abrirDados(db::Connection& c) const { c.open(bancos_.nomeDados, app::ParametrosConexaoHost()); }
 
+bool AguardaUpload(const EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
+
+std::string LogsDeExecucao(const InstalacaoTeste& inst) {
+    std::string texto;
+    for (const auto& f : Arquivos(inst.pasta() / "Veltrax" / "logs"))
+        texto += testsupport::readFile(inst.pasta() / "Veltrax" / "logs" / f);
+    return texto;
+}
+
 EstadoFila LerFila(db::Connection& dados) {
     db::Statement q(dados, "SELECT CODIGO, TABELA, CHAVE, ENVIADO FROM VELTRAX_FILA");
     q.open();

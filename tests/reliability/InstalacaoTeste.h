@@ -50,6 +50,13 @@ private:
     hostdb::BancosHost bancos_;
 };
 
+// Scanned documents in the data queue wait for their upload, which these
+// installations do not have: a run leaves them pending without a document.
+bool AguardaUpload(const EntradaFila& e);
+
+// The text of every run-log file of the installation, in file-name order.
+std::string LogsDeExecucao(const InstalacaoTeste& inst);
+
 // Every entry of the data queue, by CODIGO.
 EstadoFila LerFila(db::Connection& dados);
 // Number of data-queue entries with ENVIADO = 'T'.

@@ -31,10 +31,6 @@ constexpr long long kTamanhoFila = 2000;
 // the transmitter's first pass at the 1000th entry.
 constexpr std::int64_t kMarcadasAntesDoCorte = 300;
 
-// Scanned documents in the data queue wait for their upload, which these
-// installations do not have: a run leaves them pending without a document.
-bool aguardaUpload(const confiabilidade::EntradaFila& e) { return e.tabela.find("_IMAGENS") != std::string::npos; }
-
 class InterrupcaoSincronizacao : public testing::Test {
 protected:
     void SetUp() override {
@@ -73,20 +69,13 @@ protected:
         return n;
     }
 
-    static std::string LogsDeExecucao(const InstalacaoTeste& inst) {
-        std::string texto;
-        for (const auto& f : confiabilidade::Arquivos(inst.pasta() / "Veltrax" / "logs"))
-            texto += testsupport::readFile(inst.pasta() / "Veltrax" / "logs" / f);
-        return texto;
-    }
-
     // The queue as a complete run leaves it: every entry that does not wait
     // for an upload marked, every marked entry's document delivered, nothing
     // left in the queue folder.
     static void VerificarFilaCompleta(const InstalacaoTeste& inst, const EstadoFila& fila) {
         std::vector<std::string> naoMarcadas;
         for (const auto& [codigo, e] : fila)
-            if (!aguardaUpload(e) && e.enviado != "T") naoMarcadas.push_back(e.arquivo(codigo) + " " + e.enviado);
+            if (!confiabilidade::AguardaUpload(e) && e.enviado != "T") naoMarcadas.push_back(e.arquivo(codigo) + " " + e.enviado);
         EXPECT_TRUE(naoMarcadas.empty()) << "entries not marked: " << Resumo(naoMarcadas);
         auto semEntrega = MarcadasSemDocumento(fila, confiabilidade::Arquivos(inst.pastaEntregues()));
         EXPECT_TRUE(semEntrega.empty()) << "marked entries never delivered: " << Resumo(semEntrega);
@@ -156,7 +145,7 @@ TEST_F(InterrupcaoSincronizacao, AKilledProcessLosesNothingAndTheNextInteractive
         // The entry in hand: the first one still to do.
         std::int32_t primeiraPorFazer = 0;
         for (const auto& [codigo, e] : aposCorte)
-            if (e.enviado == "F" && !aguardaUpload(e)) {
+            if (e.enviado == "F" && !confiabilidade::AguardaUpload(e)) {
                 primeiraPorFazer = codigo;
                 break;
             }
@@ -176,7 +165,7 @@ TEST_F(InterrupcaoSincronizacao, AKilledProcessLosesNothingAndTheNextInteractive
     EXPECT_EQ(confiabilidade::VersoesControle(d), (std::vector<std::string>{"SINC", "SINC", "2.00"}));
     // The second run took exactly what the killed one left.
     EXPECT_EQ(confiabilidade::RegistrosUltimaLinha(d), Pendentes(aposCorte));
-    EXPECT_EQ(LogsDeExecucao(inst), "");
+    EXPECT_EQ(confiabilidade::LogsDeExecucao(inst), "");
 }
 
 // Joins the worker and waits for the server to be back, also when the test

@@ -70,7 +70,7 @@ TEST(LinhaComando, HelpNamesEveryOptionAndEveryEnvironmentVariable) {
     for (const char* nome :
          {"TALU", "--sincronizar", "--carga-inicial", "--estado", "--json", "--verificar", "--aviso", "--critico",
           "--versao", "--help", "VELTRAX_S3_ENDPOINT", "VELTRAX_ATUALIZACAO_URL", "VELTRAX_CARGA_INICIAL_ESPERA",
-          "VELTRAX_TRANSMISSOR_LIMITE", "VELTRAX_LOGS_DIAS", "https_proxy", "http_proxy", "all_proxy", "no_proxy",
+          "VELTRAX_TRANSMISSOR_LIMITE", "VELTRAX_BANCO_LIMITE", "VELTRAX_CARGA_INICIAL_LIMITE", "VELTRAX_LOGS_DIAS", "https_proxy", "http_proxy", "all_proxy", "no_proxy",
           "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TZ"})
         EXPECT_NE(ajuda.find(nome), std::string::npos) << nome;
 }

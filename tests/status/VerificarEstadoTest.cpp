@@ -67,6 +67,16 @@ void Entrada(const PastaProgramaTeste& p, const char* estado, int minutos) {
          std::to_string(minutos) + " MINUTE TO CURRENT_TIMESTAMP) WHERE CODIGO = (SELECT MIN(CODIGO) FROM VELTRAX_FILA)"});
 }
 
+// The broker's initial load not recorded as complete; with `preparada`, a
+// "CARGA" row covering the whole data queue as it stands.
+void CargaNaoConcluida(const PastaProgramaTeste& p, bool preparada) {
+    std::vector<std::string> sql{"UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = 'F'"};
+    if (preparada)
+        sql.push_back("INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS) "
+                      "SELECT 'CARGA', MAX(CODIGO), 0 FROM VELTRAX_FILA");
+    Sql(p.bancos().nomeDados, sql);
+}
+
 struct Caso {
     const char* descricao;
     std::function<void(PastaProgramaTeste&)> preparar;
@@ -103,6 +113,16 @@ TEST(VerificarEstado, StateLineAndExitCodeAsAMonitoringSystemReadsThem) {
          {{"idade_ultima_execucao", "1080[0-9]s;3600;14400;0"}}},
         {"no run ever ended", [](auto& p) { Enviado(p, -1); }, {}, "CRITICAL",
          "nenhuma entrada pendente; nenhuma execução terminada registrada", {}},
+        {"the initial load never prepared", [](auto& p) { Enviado(p, 5); CargaNaoConcluida(p, false); }, {},
+         "WARNING", "nenhuma entrada pendente; última execução terminada há 5 min; carga inicial não feita "
+                    "\\(nenhuma carga preparada\\)", {}},
+        {"the initial load prepared and half sent",
+         [](auto& p) { Enviado(p, 5); Entrada(p, "F", 30); CargaNaoConcluida(p, true); }, {}, "WARNING",
+         "1 entrada pendente, .*; última execução terminada há 5 min; carga inicial incompleta \\(1 entrada "
+         "pendente\\)", {{"pendentes_dados", "1;;;0"}}},
+        {"the initial load sent, its completion not yet recorded",
+         [](auto& p) { Enviado(p, 5); CargaNaoConcluida(p, true); }, {}, "WARNING",
+         ".*; carga inicial enviada e ainda não registrada como concluída", {}},
         {"no database: the configuration is missing", [](auto& p) { p.removerIni(); }, {}, "UNKNOWN",
          "###  ERRO 1 ### Problema ao abrir banco de dados\\.", {}},
         {"a limit that is not a number", [](auto& p) { Enviado(p, 5); }, {"--aviso", "uma hora"}, "UNKNOWN",

@@ -8,6 +8,7 @@
 #include "app/ConexaoBancos.h"
 #include "db/Statement.h"
 #include "hostdb/PastaPrograma.h"
+#include "platform/Processos.h"
 #include "support/BancosTeste.h"
 
 namespace testsupport {
@@ -94,6 +95,12 @@ void InstalarTransmissorLocal(const std::filesystem::path& pasta) {
     std::filesystem::permissions(destino, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                               std::filesystem::perms::others_exec);
+}
+
+int ProcessosDoPrograma(const std::filesystem::path& programa) {
+    int n = 0;
+    for (const auto& processo : platform::listarProcessos()) n += processo.caminhoExecutavel == programa.string();
+    return n;
 }
 
 std::filesystem::path InstalarExecutavel(const std::filesystem::path& pasta) {

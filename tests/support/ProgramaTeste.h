@@ -145,6 +145,9 @@ ResultadoProcesso ExecutarIntegrador(const std::filesystem::path& pasta, const s
 std::string BytesTransmissorLocal();
 void InstalarTransmissorLocal(const std::filesystem::path& pasta);
 
+// How many processes run the program file `programa` now.
+int ProcessosDoPrograma(const std::filesystem::path& programa);
+
 // Copies (links) the built executable into `pasta`; returns its path there.
 std::filesystem::path InstalarExecutavel(const std::filesystem::path& pasta);
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 #include "db/DbError.h"
 #include "support/FilaTeste.h"
@@ -127,6 +128,48 @@ TEST_P(ConclusaoEntradasTest, ALostAttachmentEndsTheFinishingAndTheRestStayPendi
     // None of the later entries is marked; any document already named is
     // sent again with its entry by the next run.
     for (std::int32_t codigo : seguintes) EXPECT_EQ(f->Estado(f->dados, codigo).first, "F") << codigo;
+}
+
+TEST_P(ConclusaoEntradasTest, AMarkTheDatabaseRefusesDropsTheDocumentAndKeepsTheEntryPending) {
+    // A host trigger that refuses some marks, and a row another transaction
+    // holds locked: neither entry may have its document named.
+    f->Executar(f->dados, "CREATE EXCEPTION MARCA_RECUSADA 'marca recusada pelo host'");
+    f->Executar(f->dados,
+                "CREATE TRIGGER RECUSA_MARCA FOR VELTRAX_FILA BEFORE UPDATE AS BEGIN "
+                "IF (NEW.CHAVE STARTING WITH 'recusa' AND NEW.ENVIADO = 'T') THEN EXCEPTION MARCA_RECUSADA; END");
+    EntradaConcluir antes = entrada("1"), recusada = entrada("recusa-2"), travada = entrada("3"),
+                    depois = entrada("4");
+    db::Connection host;
+    host.openLike(f->dados);
+    host.executeImmediate("UPDATE VELTRAX_FILA SET DATAHORA = DATAHORA WHERE CODIGO = " +
+                          std::to_string(travada.codigo));  // not committed: the row stays locked
+    const std::int32_t codigos[] = {antes.codigo, recusada.codigo, travada.codigo, depois.codigo};
+
+    std::vector<exportacao::FalhaConclusao> falhas;
+    {
+        ConclusaoEntradas conclusao(f->dados, f->exportacao.pastaJson, 2);
+        for (EntradaConcluir* e : {&antes, &recusada, &travada, &depois})
+            for (auto& x : conclusao.Entregar(std::move(*e))) falhas.push_back(x);
+        for (auto& x : conclusao.Aguardar()) falhas.push_back(x);
+        EXPECT_EQ(conclusao.Concluidas(), 4);
+    }
+    host.rollback();
+
+    ASSERT_EQ(falhas.size(), 2u);
+    for (const auto& [falha, chave, mensagem] :
+         {std::tuple{falhas[0], "recusa-2", "marca recusada pelo host"}, std::tuple{falhas[1], "3", "update conflicts with concurrent update"}}) {
+        EXPECT_TRUE(falha.marcaRecusada) << chave;
+        EXPECT_EQ(falha.chave, chave);
+        EXPECT_NE(falha.erro.find(mensagem), std::string::npos) << falha.erro;
+    }
+    const char* esperado[] = {"T", "F", "F", "T"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(f->Estado(f->dados, codigos[i]).first, esperado[i]) << codigos[i];
+    EXPECT_EQ(conteudo("1"), "{\"chave\":\"1\"}\r\n");
+    EXPECT_EQ(conteudo("4"), "{\"chave\":\"4\"}\r\n");
+    // Nothing of the two refused entries in the folder, named or not.
+    EXPECT_EQ(f->ArquivosNaFila(), 2u);
+    EXPECT_FALSE(fs::exists(fs::path(f->exportacao.pastaFila) / "doc_recusa-2.json"));
+    EXPECT_FALSE(fs::exists(fs::path(f->exportacao.pastaFila) / "doc_3.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fb, ConclusaoEntradasTest, testing::Values(FbMode::Embedded, FbMode::Server),

@@ -122,7 +122,8 @@ TEST_F(ProcessarFilaTest, ADocumentThatCannotBeWrittenFailsItsOwnEntryOnly) {
     const auto depois = f.Enfileirar(f.dados, "CLIENTES", "9;2", "D");
     EXPECT_EQ(f.Processar(f.dados), 4);
     EXPECT_EQ(f.Estado(f.dados, antes), std::make_pair(std::string("T"), true));
-    EXPECT_EQ(f.Estado(f.dados, barra), std::make_pair(std::string("F"), false));
+    // A key that can never be a file name takes the retry states.
+    EXPECT_EQ(f.Estado(f.dados, barra), std::make_pair(std::string("0"), false));
     EXPECT_EQ(f.Estado(f.dados, naoEncontrado).first, "N");
     EXPECT_EQ(f.Estado(f.dados, depois), std::make_pair(std::string("T"), true));
     // One line per failure, in the order of the entries.
@@ -131,6 +132,42 @@ TEST_F(ProcessarFilaTest, ADocumentThatCannotBeWrittenFailsItsOwnEntryOnly) {
     EXPECT_TRUE(f.logs[0].ends_with(" Tabela: CLIENTES Chave: 9;a/b")) << f.logs[0];
     EXPECT_EQ(f.logs[1], "Erro: Geração do JSON: Registro não encontrado Tabela: CLIENTES Chave: 1;99999");
     EXPECT_EQ(f.ArquivosNaFila(), 2u);
+}
+
+TEST_F(ProcessarFilaTest, AKeyThatCannotBeAFileNameIsTriedAFewRunsThenGivenUp) {
+    struct Caso {
+        const char* nome;
+        std::string chave;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a slash", "9;a/b", "separador de pastas"},
+        {"a newline", "9;a\nb", "caractere de controle"},
+        {"a tab", "9;a\tb", "caractere de controle"},
+        {"300 characters", "9;" + std::string(300, 'x'), "mais que os 255"},
+    };
+    // A host whose keys can be longer than a file name.
+    f.Executar(f.dados, "ALTER TABLE VELTRAX_FILA ALTER CHAVE TYPE VARCHAR(400)");
+    std::vector<std::int32_t> codigos;
+    for (const Caso& c : casos) codigos.push_back(f.Enfileirar(f.dados, "CLIENTES", c.chave, "D"));
+    const auto valida = f.Enfileirar(f.dados, "CLIENTES", "9;ok", "D");
+    const std::vector<std::string> estados = {"0", "1", "2", "3", "4", "N"};
+    for (size_t run = 0; run < estados.size(); ++run) {
+        f.logs.clear();
+        EXPECT_EQ(f.Processar(f.dados), run == 0 ? 5 : 4) << "run " << run;
+        for (size_t i = 0; i < std::size(casos); ++i) {
+            EXPECT_EQ(f.Estado(f.dados, codigos[i]).first, estados[run]) << casos[i].nome << ", run " << run;
+            // One line each, with the reason, on one line of the log.
+            ASSERT_EQ(f.logs.size(), std::size(casos)) << "run " << run;
+            EXPECT_NE(f.logs[i].find(casos[i].motivo), std::string::npos) << f.logs[i];
+            EXPECT_EQ(f.logs[i].find_first_of("\r\n\t"), std::string::npos) << casos[i].nome;
+        }
+    }
+    EXPECT_EQ(f.Estado(f.dados, valida).first, "T");
+    // Only the valid entry's document ever reached the folder.
+    EXPECT_EQ(f.ArquivosNaFila(), 1u);
+    for (const auto& e : std::filesystem::directory_iterator(f.dir.path() / "fila"))
+        EXPECT_EQ(e.path().filename().string().find_first_of("\n\t/"), std::string::npos);
 }
 
 TEST_F(ProcessarFilaTest, AnUnknownFailureStaysPendingAndIsTriedAgain) {

@@ -1,16 +1,24 @@
-// The updater killed at each of its file operations in turn: strace stops it
-// with SIGKILL at the Nth call of one system call (fsync, link, rename,
-// unlink), for every N until a run gets through. After each, the program
-// file is byte for byte the old or the new program, and the next start of
-// the integrator runs.
+// The updater killed at each of its steps in turn: strace stops it with
+// SIGKILL at the Nth call of one system call (the file operations of the
+// swap and of its progress record, the start of each start-up test), for
+// every N until a run gets through. After each, the program file is byte
+// for byte the old program or the tested new one, the next start of the
+// integrator leaves nothing of the update behind and runs its
+// synchronisation. A kill in the middle of a start-up test that hangs is
+// tried apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/ExecutarComLimite.h"
+#include "platform/ExecutarPrograma.h"
 #include "support/ProgramaTeste.h"
+#include "update/DownloadsTeste.h"
+#include "update/VersaoDescartada.h"
 
 namespace {
 
@@ -57,9 +65,20 @@ protected:
     std::string antigo, novo;
 };
 
-TEST_F(AtualizadorInterrompido, KilledAtEachFileOperationLeavesAWholeProgramThatStarts) {
+// Nothing of an update is left, and the start ran its synchronisation.
+void EsperarConcluida(testsupport::PastaProgramaTeste& programa, size_t sincronizacoesAntes) {
+    const fs::path pasta = programa.pasta();
+    for (const char* nome : {"VELTRAX_Integrador.old", "VELTRAX_IntegradorV2.01", "VELTRAX_Atualizador",
+                             "Veltrax/atualizacao_andamento.txt"})
+        EXPECT_FALSE(fs::exists(pasta / nome)) << nome;
+    const auto linhas = programa.versoesControle();
+    EXPECT_GT(static_cast<size_t>(std::count(linhas.begin(), linhas.end(), "SINC")), sincronizacoesAntes)
+        << "no run: " << programa.textoLog();
+}
+
+TEST_F(AtualizadorInterrompido, KilledAtEachStepLeavesTheOldOrTheTestedProgramThatStarts) {
     int interrompidas = 0;
-    for (const std::string chamada : {"fsync", "link", "rename", "unlink"}) {
+    for (const std::string chamada : {"fsync", "fdatasync", "link", "linkat", "rename", "renameat", "unlink", "clone3"}) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(chamada + " #" + std::to_string(n));
             Preparar();
@@ -76,13 +95,49 @@ TEST_F(AtualizadorInterrompido, KilledAtEachFileOperationLeavesAWholeProgramThat
                 EXPECT_EQ(agora, novo);
             }
 
+            const auto linhas = programa.versoesControle();
+            const size_t antes = static_cast<size_t>(std::count(linhas.begin(), linhas.end(), "SINC"));
             const auto inicio = testsupport::ExecutarIntegrador(pasta, {"TALU"}, 120000);
             EXPECT_EQ(inicio.codigoSaida, 0) << inicio.saida;
-            EXPECT_FALSE(fs::exists(pasta / "VELTRAX_Integrador.old"));
+            EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), agora) << "the start changed the program file";
+            EsperarConcluida(programa, antes);
             if (!morto) break;  // every call of this kind has been tried
         }
     }
-    EXPECT_GE(interrompidas, 6);
+    EXPECT_GE(interrompidas, 12);
+}
+
+// A release that hangs in its start-up test; the updater killed in the
+// middle of it. The test, in a session of its own, lives on until the next
+// start ends it; the program file is still the old program, and that start
+// discards the version, says so, and runs.
+TEST_F(AtualizadorInterrompido, KilledDuringAStartUpTestThatHangsLeavesTheOldProgram) {
+    Preparar();
+    const std::string travado = testsupport::ProgramaQueResponde("2.01", "trava");
+    writeFile(pasta / "VELTRAX_IntegradorV2.01", travado);
+    const auto atualizador = platform::iniciarPrograma(
+        (pasta / "VELTRAX_Atualizador").string(),
+        {(pasta / "VELTRAX_Integrador").string(), (pasta / "VELTRAX_IntegradorV2.01").string(), "999999999", "2.01"},
+        pasta.string());
+    ASSERT_TRUE(atualizador);
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (testsupport::ProcessosDoPrograma(pasta / "VELTRAX_IntegradorV2.01") == 0 &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(testsupport::ProcessosDoPrograma(pasta / "VELTRAX_IntegradorV2.01"), 1) << "the test never started";
+    platform::encerrarPrograma(*atualizador, true);
+    platform::aguardarFimPrograma(*atualizador, nullptr);
+    EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), antigo);
+
+    const auto inicio = testsupport::ExecutarIntegrador(pasta, {"TALU"}, 120000);
+    EXPECT_EQ(inicio.codigoSaida, 0) << inicio.saida;
+    EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), antigo);
+    EsperarConcluida(programa, 0);
+    EXPECT_NE(programa.textoLog().find(" - Atualização 2.01 interrompida antes do teste; versão 2.00 mantida\r\n"),
+              std::string::npos)
+        << programa.textoLog();
+    EXPECT_TRUE(atualizacao::DescartadaRecentemente(pasta.string() + "/Veltrax/", "2.01"));
+    EXPECT_EQ(testsupport::ProcessosDoPrograma(pasta / "VELTRAX_IntegradorV2.01"), 0);
 }
 
 }  // namespace

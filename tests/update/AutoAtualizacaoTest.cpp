@@ -13,6 +13,7 @@
 
 #include "app/ConexaoBancos.h"
 #include "app/FalhaInicio.h"
+#include "platform/ExecutarComLimite.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
@@ -98,39 +99,93 @@ TEST(AutoAtualizacao, AnAutomaticStartHandsOverToTheUpdaterWhichPutsTheNewVersio
     EXPECT_EQ(testsupport::Modo(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log"), 0600u);
 }
 
-// A release that cannot start must not take the installation down: the
-// updater's start-up test ("--estado") fails, the old program goes back,
-// and the next start skips that version and runs its synchronisation.
-TEST(AutoAtualizacao, ABuildThatCrashesOnItsStartUpTestIsRolledBackAndSkipped) {
+// Releases served with their right checksums, each a real program that
+// answers "--versao" with the offered version, held to the installed
+// program's start-up test (the real integrator's "--estado": 0 here). One
+// that does worse never takes the program's name: the version is discarded,
+// the updater's log has one line with both results, and the next start says
+// what was undone and runs its synchronisation with the old program.
+TEST(AutoAtualizacao, EachReleaseIsHeldToTheInstalledProgramsStartUpTest) {
+    struct Caso {
+        const char* estado;  // the release's answer to --estado
+        const char* motivo;  // nullptr: installed
+    } casos[] = {
+        {"1", "--estado código de saída 1; a versão instalada: código de saída 0"},
+        {"3", nullptr},
+        {"trava", "--estado não terminou em 2 segundos; a versão instalada: código de saída 0"},
+        {"falha", "--estado encerrado pelo sinal 11 (Segmentation fault); a versão instalada: código de saída 0"},
+    };
+    testsupport::VariavelAmbiente limite("VELTRAX_TESTE_LIMITE_ATUALIZADOR", "2");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.estado);
+        testsupport::PastaProgramaTeste programa;
+        const fs::path pasta = programa.pasta();
+        testsupport::ServidorHttp bucket;
+        const std::string novo = testsupport::ProgramaQueResponde("2.01", c.estado);
+        bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+        bucket.Servir(kCaminhoVersoes,
+                      ArquivoVersoes({{"versao=2.01", "minima=5.10.02", "sha256=" + atualizacao::Sha256Hex(novo)}}));
+        bucket.Servir(kCaminhoPrograma, novo);
+
+        IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+        ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
+        // The updater is done once the downloaded file has gone.
+        ASSERT_TRUE(Esperar([&] { return !fs::exists(pasta / "VELTRAX_IntegradorV2.01") &&
+                                         testsupport::ProcessosDoPrograma(pasta / "VELTRAX_Atualizador") == 0; }, 60s))
+            << "files: " << testing::PrintToString(Arquivos(pasta));
+        const std::string logAtualizador = readFile(pasta / "Veltrax/logs/VELTRAX_Atualizador.log");
+        if (!c.motivo) {
+            EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), novo);
+            EXPECT_NE(logAtualizador.find("Programa substituído pela versão 2.01"), std::string::npos) << logAtualizador;
+            continue;
+        }
+        EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), readFile(VELTRAX_INTEGRADOR_EXE));
+        EXPECT_FALSE(fs::exists(pasta / "VELTRAX_Integrador.old"));
+        const std::string linha = "A versão 2.01 não passou no teste de início (" + std::string(c.motivo) +
+                                  "); o programa anterior foi mantido e a versão 2.01 não será baixada nas próximas 24 horas";
+        EXPECT_NE(logAtualizador.find(linha), std::string::npos) << logAtualizador;
+        EXPECT_EQ(std::count(logAtualizador.begin(), logAtualizador.end(), '\n'), 1) << logAtualizador;
+
+        IntegradorIniciado segundo(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+        ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
+        EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u) << "the discarded version was fetched again";
+        EXPECT_GT(Entregues(pasta), 0u) << programa.textoLog();
+        const std::string log = programa.textoLog();
+        EXPECT_NE(log.find(" - Atualização 2.01 desfeita: " + linha + "; versão 2.00 mantida\r\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Atualizado para"), std::string::npos) << log;
+        EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
+    }
+}
+
+// The updater holds none of the integrator's streams: a reader of
+// "--sincronizar 2>&1" sees the end of it when the integrator ends, while
+// the updater is still testing a release that hangs.
+TEST(AutoAtualizacao, APipeOnTheIntegratorsOutputEndsWithTheIntegrator) {
     testsupport::PastaProgramaTeste programa;
     const fs::path pasta = programa.pasta();
     testsupport::ServidorHttp bucket;
+    const std::string novo = testsupport::ProgramaQueResponde("2.01", "trava");
     bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
     bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
-    bucket.Servir(kCaminhoPrograma, testsupport::ProgramaQueResponde("2.01", "falha"));
-
-    IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
-    ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
-    // The updater removes itself when it has put the old program back.
-    ASSERT_TRUE(Esperar([&] { return Arquivos(pasta) == std::set<std::string>{"VELTRAX_Integrador"}; }, 90s))
-        << "files: " << testing::PrintToString(Arquivos(pasta)) << "\n"
-        << (fs::exists(pasta / "Veltrax/logs/VELTRAX_Atualizador.log")
-                ? readFile(pasta / "Veltrax/logs/VELTRAX_Atualizador.log")
-                : std::string("(no updater log)"));
+    bucket.Servir(kCaminhoPrograma, novo);
+    testsupport::InstalarExecutavel(pasta);
+    testsupport::VariavelAmbiente endereco("VELTRAX_ATUALIZACAO_URL", bucket.endereco());
+    testsupport::VariavelAmbiente limite("VELTRAX_TESTE_LIMITE_ATUALIZADOR", "30");
+    const std::string comando = "'" + (pasta / "VELTRAX_Integrador").string() + "' --sincronizar 2>&1 | cat";
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto r = platform::executarComLimite("/bin/sh", {"-c", comando},
+                                               platform::ambienteSem({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}),
+                                               pasta.string(), 25s, 1 << 20);
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    EXPECT_TRUE(r.terminouNormalmente()) << platform::DescreverFim(r, 25s) << "\n" << r.saida;
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+    EXPECT_NE(r.saida.find("Atualização 2.01 baixada; atualizador iniciado"), std::string::npos) << r.saida;
+    EXPECT_LT(duracao, 20s);
+    EXPECT_NE(testsupport::ProcessosDoPrograma(pasta / "VELTRAX_Atualizador"), 0) << "the updater had already ended";
+    // The release hangs: the updater drops it at its limit.
+    EXPECT_TRUE(Esperar([&] { return testsupport::ProcessosDoPrograma(pasta / "VELTRAX_Atualizador") == 0; }, 60s));
     EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), readFile(VELTRAX_INTEGRADOR_EXE));
-    const std::string log = readFile(pasta / "Veltrax" / "logs" / "VELTRAX_Atualizador.log");
-    EXPECT_NE(log.find("A versão 2.01 não passou no teste de início (--estado encerrado pelo sinal 11"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("o programa anterior foi restaurado e a versão 2.01 não será baixada nas próximas 24 horas"),
-              std::string::npos)
-        << log;
-
-    IntegradorIniciado segundo(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
-    ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
-    EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u);
-    EXPECT_EQ(Pedidos(bucket, kCaminhoSendQueue), 2u);
-    EXPECT_GT(Entregues(pasta), 0u) << programa.textoLog();
-    EXPECT_EQ(programa.textoLog().find("Atualizado para"), std::string::npos) << programa.textoLog();
 }
 
 // An HTML page served as the program (status 200, no checksum): discarded

@@ -332,38 +332,6 @@ TEST_F(VerificarAtualizacao, AMalformedPublishedChecksumDiscardsTheUpdate) {
                          "Atualização 2.01 descartada: o SHA-256 publicado (abc) não tem 64 dígitos hexadecimais\r\n");
 }
 
-// The first start of a new version removes the updater that put it in
-// place and says so; without an updater nothing is said.
-TEST_F(VerificarAtualizacao, TheFirstStartAfterAnUpdateSaysWhichVersionRuns) {
-    writeFile(arquivo("VELTRAX_Atualizador"), "atualizador");
-    preparado(true);
-    EXPECT_FALSE(fs::exists(arquivo("VELTRAX_Atualizador")));
-    EXPECT_EQ(log(), std::string(kCarimbo) + "Atualizado para 2.00\r\n");
-    preparado(true);
-    EXPECT_EQ(log(), std::string(kCarimbo) + "Atualizado para 2.00\r\n");
-}
-
-// A start made while the updater still runs its start-up test of the new
-// program (the host starts one every 15 minutes) must not take away the old
-// program, the updater's way back: both wait for a start after it ended.
-TEST_F(VerificarAtualizacao, AStartWhileTheUpdaterRunsLeavesItAndTheOldProgramAlone) {
-    fs::copy_file("/bin/sleep", arquivo("VELTRAX_Atualizador"));
-    writeFile(arquivo("VELTRAX_Integrador.old"), "programa antigo");
-    const auto atualizador = platform::iniciarPrograma(arquivo("VELTRAX_Atualizador").string(), {"60"}, "");
-    ASSERT_TRUE(atualizador);
-    preparado(true);
-    EXPECT_TRUE(fs::exists(arquivo("VELTRAX_Atualizador")));
-    EXPECT_EQ(readFile(arquivo("VELTRAX_Integrador.old")), "programa antigo");
-    EXPECT_EQ(log(), "");
-
-    platform::encerrarPrograma(*atualizador, true);
-    platform::aguardarFimPrograma(*atualizador, nullptr);
-    preparado(true);
-    EXPECT_FALSE(fs::exists(arquivo("VELTRAX_Atualizador")));
-    EXPECT_FALSE(fs::exists(arquivo("VELTRAX_Integrador.old")));
-    EXPECT_EQ(log(), std::string(kCarimbo) + "Atualizado para 2.00\r\n");
-}
-
 TEST(AtualizadorEmExecucao, OnlyAProcessRunningThatVeryFileCounts) {
     const std::string atualizador = "/srv/talu/VELTRAX_Atualizador";
     struct Caso {

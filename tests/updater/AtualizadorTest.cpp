@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "updater/Atualizacao.h"
+#include "support/VariavelAmbiente.h"
 #include "updater/ProcessosTeste.h"
 
 namespace {
@@ -104,10 +105,11 @@ TEST(Atualizador, NormalHandOffEndsTheIntegratorAndPutsTheNewVersionInPlace) {
 }
 
 // The new program must pass its start-up test ("--estado" without a
-// display) before the old one goes: a crash or an exit code that command
-// never gives puts the old program back, records the version as discarded
-// and says why; the updater removes its own file.
-TEST(Atualizador, ANewProgramThatFailsItsStartUpTestIsReplacedByTheOldOne) {
+// display) before it takes the program's name: a crash or an exit code
+// that command never gives leaves the old program in place, records the
+// version as discarded and says why; the updater removes its own file.
+// The installed program here is /bin/sleep, whose "--estado" ends with 1.
+TEST(Atualizador, ANewProgramThatFailsItsStartUpTestNeverTakesTheProgramsName) {
     struct Caso {
         const char* nome;
         std::string novo;
@@ -125,24 +127,87 @@ TEST(Atualizador, ANewProgramThatFailsItsStartUpTestIsReplacedByTheOldOne) {
         writeFile(inst.novo(), c.novo);
         fs::permissions(inst.novo(), c.executavel ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
         Saida s = inst.Executar(inst.Argumentos(999999999));
+        const std::string andamento = readFile(inst.dir / "Veltrax" / "atualizacao_andamento.txt");
         if (c.motivo.empty()) {
             EXPECT_EQ(s.codigo, 0) << s.erro;
             EXPECT_EQ(readFile(inst.programa()), c.novo);
             EXPECT_FALSE(fs::exists(inst.antigo()));
+            EXPECT_EQ(andamento, "versao=2.10\netapa=aprovada\nmotivo=\n");
             continue;
         }
+        const std::string motivo = c.motivo + "; a versão instalada: código de saída 1";
         EXPECT_EQ(s.codigo, 1);
         EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
         EXPECT_FALSE(fs::exists(inst.antigo()));
         EXPECT_FALSE(fs::exists(inst.novo()));
         EXPECT_FALSE(fs::exists(inst.atualizador()));
-        EXPECT_NE(s.erro.find("A versão 2.10 não passou no teste de início (" + c.motivo +
-                              "); o programa anterior foi restaurado e a versão 2.10 não será baixada nas próximas 24 horas"),
-                  std::string::npos)
-            << s.erro;
+        const std::string texto = "A versão 2.10 não passou no teste de início (" + motivo +
+                                  "); o programa anterior foi mantido e a versão 2.10 não será baixada nas próximas 24 horas";
+        EXPECT_NE(s.erro.find(texto), std::string::npos) << s.erro;
+        EXPECT_EQ(andamento, "versao=2.10\netapa=desfeita\nmotivo=" + texto + "\n");
         const std::string registro = readFile(inst.dir / "Veltrax" / "atualizacao_descartada.txt");
-        EXPECT_EQ(registro.rfind("versao=2.10\nmotivo=teste de início: " + c.motivo + "\nquando=", 0), 0u) << registro;
+        EXPECT_EQ(registro.rfind("versao=2.10\nmotivo=teste de início: " + motivo + "\nquando=", 0), 0u) << registro;
         EXPECT_EQ(Modo(inst.dir / "Veltrax" / "atualizacao_descartada.txt"), 0600u);
+        EXPECT_EQ(Modo(inst.dir / "Veltrax" / "atualizacao_andamento.txt"), 0600u);
+    }
+}
+
+// A published build (support/ProgramaVersaoTeste.cpp) with the given answer
+// to "--estado": ok, falha (SIGSEGV), trava (never ends) or an exit code.
+std::string Build(const std::string& versao, const std::string& estado) {
+    return readFile(VELTRAX_PROGRAMA_TESTE_EXE) + "\nveltrax-teste versao=" + versao + " estado=" + estado + "\n";
+}
+
+// The new program is held to what the installed one gives today: where the
+// old one's "--estado" ends with 0 or 3, the new one must end with 0 or 3;
+// where the old one ends with 1 (configuration, database) or fails itself,
+// 1 is accepted too. Anything else keeps the old program, with one line
+// that names both results.
+TEST(Atualizador, TheNewProgramsStartUpTestIsNoWorseThanTheInstalledOnes) {
+    struct Caso {
+        const char* antigo;
+        const char* novo;
+        const char* motivo;  // nullptr: installed
+    } casos[] = {
+        {"0", "0", nullptr},
+        {"0", "3", nullptr},
+        {"3", "0", nullptr},
+        {"1", "1", nullptr},
+        {"1", "3", nullptr},
+        {"falha", "1", nullptr},
+        {"0", "1", "--estado código de saída 1; a versão instalada: código de saída 0"},
+        {"3", "1", "--estado código de saída 1; a versão instalada: código de saída 3"},
+        {"0", "2", "--estado código de saída 2; a versão instalada: código de saída 0"},
+        {"1", "2", "--estado código de saída 2; a versão instalada: código de saída 1"},
+        {"0", "falha", "--estado encerrado pelo sinal 11 (Segmentation fault); a versão instalada: código de saída 0"},
+        {"0", "trava", "--estado não terminou em 1 segundo; a versão instalada: código de saída 0"},
+    };
+    testsupport::VariavelAmbiente limite(atualizador::kVariavelLimiteTeste, "1");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("old ") + c.antigo + ", new " + c.novo);
+        Instalacao inst;
+        const std::string antigo = Build("2.00", c.antigo), novo = Build("2.10", c.novo);
+        writeFile(inst.programa(), antigo);
+        writeFile(inst.novo(), novo);
+        fs::permissions(inst.programa(), fs::perms::owner_all);
+        fs::permissions(inst.novo(), fs::perms::owner_all);
+        Saida s = inst.Executar(inst.Argumentos(999999999));
+        EXPECT_FALSE(fs::exists(inst.antigo()));
+        EXPECT_FALSE(fs::exists(inst.novo()));
+        if (!c.motivo) {
+            EXPECT_EQ(s.codigo, 0) << s.erro;
+            EXPECT_EQ(readFile(inst.programa()), novo);
+            continue;
+        }
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(readFile(inst.programa()), antigo);
+        EXPECT_FALSE(fs::exists(inst.atualizador()));
+        const std::string log = readFile(inst.log());
+        EXPECT_NE(log.find("A versão 2.10 não passou no teste de início (" + std::string(c.motivo) + "); "),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(readFile(inst.dir / "Veltrax" / "atualizacao_descartada.txt").find("versao=2.10\n"), std::string::npos);
     }
 }
 
@@ -250,9 +315,9 @@ TEST(Atualizador, ProcessIdThatIsNotANumberStopsTheUpdate) {
     inst.EsperarIntocado();
 }
 
-// A new program whose start-up test hangs is ended at the limit (a short
-// one here; 60 seconds in the updater) and the old program goes back.
-TEST(Atualizador, ANewProgramThatHangsInItsStartUpTestIsEndedAndReplacedByTheOldOne) {
+// A new program that hangs in its start-up test is ended at the limit (a
+// short one here; 60 seconds in the updater) and never takes the name.
+TEST(Atualizador, ANewProgramThatHangsInItsStartUpTestIsEndedAndDropped) {
     Instalacao inst;
     writeFile(inst.novo(), "#!/bin/sh\nsleep 30\n");
     fs::permissions(inst.novo(), fs::perms::owner_all);
@@ -266,8 +331,8 @@ TEST(Atualizador, ANewProgramThatHangsInItsStartUpTestIsEndedAndReplacedByTheOld
     EXPECT_FALSE(fs::exists(inst.antigo()));
     EXPECT_FALSE(fs::exists(inst.novo()));
     ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_NE(mensagens[0].find("A versão 2.10 não passou no teste de início (--estado não terminou em 1 segundo); "
-                                "o programa anterior foi restaurado"),
+    EXPECT_NE(mensagens[0].find("A versão 2.10 não passou no teste de início (--estado não terminou em 1 segundo; "
+                                "a versão instalada: código de saída 1); o programa anterior foi mantido"),
               std::string::npos)
         << mensagens[0];
 }
@@ -298,17 +363,22 @@ TEST(Atualizador, SecondRenameThatFailsPutsTheOldProgramBack) {
         GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
     fs::path novo = fs::path("/dev/shm") / ("veltrax-atualizador-novo-" + std::to_string(::getpid()));
     writeFile(novo, inst.conteudoNovo);
+    fs::permissions(novo, fs::perms::owner_all);
     Filho integrador(inst.programa(), {"60"});
     Saida s = inst.Executar({inst.programa().string(), novo.string(), std::to_string(integrador.id())});
     std::string novoDepois = fs::exists(novo) ? readFile(novo) : "";
     fs::remove(novo);
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.erro.rfind(InicioErro(), 0), 0u) << s.erro;
-    EXPECT_NE(s.erro.find(novo.string()), std::string::npos) << s.erro;
     EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
     EXPECT_EQ(readFile(inst.programa()), inst.conteudoAntigo);
     EXPECT_FALSE(fs::exists(inst.antigo()));
-    EXPECT_EQ(novoDepois, inst.conteudoNovo);
+    // Where /dev/shm runs programs, the new one passed its test and only the
+    // rename failed; where it is mounted noexec, the test failed first.
+    if (s.erro.find("teste de início") == std::string::npos) {
+        EXPECT_NE(s.erro.find(novo.string()), std::string::npos) << s.erro;
+        EXPECT_EQ(novoDepois, inst.conteudoNovo);
+    }
 }
 
 }  // namespace

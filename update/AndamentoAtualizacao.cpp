@@ -1,0 +1,61 @@
+#include "update/AndamentoAtualizacao.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ArquivoInteiro.h"
+
+namespace atualizacao {
+namespace {
+
+constexpr const char* kNomesEtapas[] = {"testando", "aprovada", "desfeita"};
+
+// A value on one line: line breaks become blanks.
+std::string umaLinha(const std::string& texto) {
+    std::string r;
+    for (char c : texto) r += (c == '\r' || c == '\n') ? ' ' : c;
+    return r;
+}
+
+}  // namespace
+
+int GravarAndamento(const std::string& pastaVeltrax, const AndamentoAtualizacao& a) {
+    // Owner-only, as the program's other folders.
+    std::error_code ec;
+    if (std::filesystem::create_directory(pastaVeltrax, ec))
+        std::filesystem::permissions(pastaVeltrax, std::filesystem::perms::owner_all, ec);
+    const std::string texto = "versao=" + umaLinha(a.versao) + "\netapa=" + kNomesEtapas[static_cast<int>(a.etapa)] +
+                              "\nmotivo=" + umaLinha(a.motivo) + "\n";
+    return platform::gravarArquivoInteiro(pastaVeltrax, kArquivoAndamento, texto, platform::Durabilidade::NoDisco,
+                                          platform::Permissao::SoDono);
+}
+
+std::optional<AndamentoAtualizacao> LerAndamento(const std::string& pastaVeltrax) {
+    std::ifstream arquivo(pastaVeltrax + kArquivoAndamento, std::ios::binary);
+    if (!arquivo) return std::nullopt;
+    AndamentoAtualizacao a;
+    bool temEtapa = false;
+    std::string linha;
+    while (std::getline(arquivo, linha)) {
+        const auto igual = linha.find('=');
+        if (igual == std::string::npos) continue;
+        const std::string chave = linha.substr(0, igual), valor = linha.substr(igual + 1);
+        if (chave == "versao") a.versao = valor;
+        if (chave == "motivo") a.motivo = valor;
+        if (chave == "etapa")
+            for (int i = 0; i < 3; ++i)
+                if (valor == kNomesEtapas[i]) {
+                    a.etapa = static_cast<EtapaAtualizacao>(i);
+                    temEtapa = true;
+                }
+    }
+    if (a.versao.empty() || !temEtapa) return std::nullopt;
+    return a;
+}
+
+void RemoverAndamento(const std::string& pastaVeltrax) {
+    std::remove((pastaVeltrax + kArquivoAndamento).c_str());
+}
+
+}  // namespace atualizacao

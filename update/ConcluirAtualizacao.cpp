@@ -1,0 +1,153 @@
+#include "update/ConcluirAtualizacao.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/TFPrincipal.h"
+#include "platform/ExecutarComLimite.h"
+#include "platform/ExecutarPrograma.h"
+#include "platform/Processos.h"
+#include "update/AndamentoAtualizacao.h"
+#include "update/EnderecoAtualizacoes.h"
+#include "update/ProgramaExecutavel.h"
+#include "update/VerificarAtualizacao.h"
+#include "update/VersaoDescartada.h"
+
+namespace atualizacao {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMotivoInterrompida = "atualização interrompida antes do fim do teste de início";
+
+void Remover(const fs::path& caminho) {
+    std::error_code ec;
+    fs::remove(caminho, ec);
+}
+
+bool MesmoArquivo(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+// A start-up test the killed updater left running (a new program that
+// hangs) is ended: nothing untested runs on.
+void EncerrarTestesDe(const fs::path& arquivo) {
+    std::vector<platform::ProcessoEmExecucao> processos;
+    try {
+        processos = platform::listarProcessos();
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::string nome = arquivo.string();
+    for (const auto& processo : processos)
+        if (processo.caminhoExecutavel == nome || processo.caminhoExecutavel == nome + " (deleted)")
+            platform::encerrarPrograma(processo.id, true);
+}
+
+// The version `arquivo` prints for "--versao" (as the downloaded program
+// is asked before it is installed), or nothing when it is not a program of
+// this machine or does not answer.
+std::optional<std::string> VersaoDoPrograma(const fs::path& arquivo) {
+    if (!MotivoNaoProgramaDestaMaquina(arquivo.string()).empty()) return std::nullopt;
+    const auto r = platform::executarComLimite(arquivo.string(), {"--versao"}, {}, arquivo.parent_path().string(),
+                                               kTempoVersao, 256);
+    if (!r.terminouNormalmente() || r.codigo != 0) return std::nullopt;
+    std::string versao = r.saida;
+    while (!versao.empty() && (versao.back() == '\n' || versao.back() == '\r')) versao.pop_back();
+    if (versao.empty() || versao.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return versao;
+}
+
+// The record's update, finished or undone; the run-log line says which.
+std::string ConcluirRegistrada(app::TFPrincipal& p, const AndamentoAtualizacao& a) {
+    const std::string atual = app::TFPrincipal::VersaoPrograma;
+    const fs::path baixado = fs::path(p.ambiente().pastaPrograma) / NomeProgramaNovo(a.versao);
+    EncerrarTestesDe(baixado);
+    Remover(baixado);
+    switch (a.etapa) {
+        case EtapaAtualizacao::Aprovada:
+            if (a.versao == atual) return "Atualizado para " + a.versao;
+            return "Atualização " + a.versao + " interrompida antes da troca do programa; versão " + atual + " mantida";
+        case EtapaAtualizacao::Desfeita:
+            return "Atualização " + a.versao + " desfeita: " + a.motivo + "; versão " + atual + " mantida";
+        case EtapaAtualizacao::Testando:
+            break;
+    }
+    GravarVersaoDescartada(p.pastas.PastaVeltrax, a.versao, kMotivoInterrompida);
+    return "Atualização " + a.versao + " interrompida antes do teste; versão " + atual + " mantida";
+}
+
+// Without a record: ".old" is another program than this one, so this one
+// may never have passed a test. The old program goes back when it runs
+// here; this process then goes on as it. False when nothing was put back.
+bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::path& antigo) {
+    const std::string atual = app::TFPrincipal::VersaoPrograma;
+    const std::optional<std::string> versaoAntiga = VersaoDoPrograma(antigo);
+    if (!versaoAntiga) {
+        p.GravarLog("Arquivo " + antigo.string() + " removido: não é um programa que responde --versao");
+        Remover(antigo);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(antigo, programa, ec);
+    if (ec) {
+        p.GravarLog("Não foi possível restaurar " + antigo.string() + ": " + ec.message());
+        return false;
+    }
+    GravarVersaoDescartada(p.pastas.PastaVeltrax, atual, kMotivoInterrompida);
+    Remover(p.pastas.CaminhoAtualizador);
+    p.GravarLog("Atualização " + atual + " interrompida antes do teste; versão " + *versaoAntiga + " restaurada");
+    return true;
+}
+
+// Downloaded versions no record names (the updater was stopped before it
+// wrote one): never tested, and of no use once no updater runs.
+void RemoverBaixados(const fs::path& pasta) {
+    const std::string prefixo = NomeProgramaNovo("");
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(pasta, ec)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.rfind(prefixo, 0) != 0 || !e.is_regular_file(ec)) continue;
+        EncerrarTestesDe(e.path());
+        Remover(e.path());
+    }
+}
+
+}  // namespace
+
+void ConcluirAtualizacao(app::TFPrincipal& p) {
+    if (AtualizadorEmExecucao(p.pastas.CaminhoAtualizador)) return;
+    const fs::path programa = p.ambiente().caminhoExecutavel;
+    const fs::path antigo = programa.string() + ".old";
+    const auto andamento = LerAndamento(p.pastas.PastaVeltrax);
+    std::error_code ec;
+    const bool temAntigo = fs::exists(antigo, ec);
+    if (andamento) {
+        const std::string linha = ConcluirRegistrada(p, *andamento);
+        // ".old" goes only once the record says the new program passed; the
+        // updater never leaves one otherwise, but a copy of this program
+        // under that name is no way back either.
+        if (temAntigo && (andamento->etapa == EtapaAtualizacao::Aprovada || MesmoArquivo(programa, antigo)))
+            Remover(antigo);
+        Remover(p.pastas.CaminhoAtualizador);
+        RemoverAndamento(p.pastas.PastaVeltrax);
+        p.GravarLog(linha);
+        if (!fs::exists(antigo, ec)) return;
+    }
+    if (fs::exists(antigo, ec)) {
+        if (MesmoArquivo(programa, antigo) || !RestaurarAntigo(p, programa, antigo)) {
+            Remover(antigo);
+        } else {
+            // This process is the untested program: the start goes on as
+            // the restored one, or ends when that cannot be done.
+            if (p.ambiente().reexecutar) p.ambiente().reexecutar(programa.string());
+            p.EncerrarAplicacao();
+        }
+    }
+    RemoverBaixados(p.ambiente().pastaPrograma);
+    Remover(p.pastas.CaminhoAtualizador);
+}
+
+}  // namespace atualizacao
