@@ -78,6 +78,12 @@ FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatia
 // `forcar`, ends them (SIGKILL; Windows: the job is ended). It must still be waited for with aguardarFimPrograma.
 void encerrarPrograma(long id, bool forcar);
 
+// After aguardarFimPrograma of a program asked to end by encerrarPrograma:
+// ends by force whatever it started in its session and left running (a
+// child that ignored the request while the program itself obeyed it).
+// Windows: nothing left to do, the program's job ended them when it closed.
+void encerrarRestantes(long id);
+
 // Reads what the program wrote on the standard error pipe of
 // iniciarPrograma so far, without waiting: the number of bytes put in
 // `bloco`, 0 when nothing is there now or the pipe has ended.

@@ -130,6 +130,13 @@ void encerrarPrograma(long id, bool forcar) {
     ::kill(static_cast<pid_t>(id), sinal);
 }
 
+void encerrarRestantes(long id) {
+    // The group outlives its leader while any member lives, and its number
+    // is not given to a new process meanwhile; once empty, the number is
+    // handed out again only after the kernel's process numbers wrap around.
+    ::kill(-static_cast<pid_t>(id), SIGKILL);
+}
+
 FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
     const pid_t pid = static_cast<pid_t>(id);
     // With the process's descriptor a slice ends as soon as the process does;

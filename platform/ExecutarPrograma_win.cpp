@@ -97,6 +97,11 @@ void encerrarPrograma(long id, bool forcar) {
         win::pedirFimDoJob(p->job.get(), p->id);
 }
 
+void encerrarRestantes(long /*id*/) {
+    // The job object, closed with the program's entry at the end of the
+    // wait, ended every process it still held (kill-on-close).
+}
+
 FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatias) {
     FimPrograma fim;
     auto p = programa(id);

@@ -92,6 +92,9 @@ ResultadoExecucao ExecutarComLimite(const std::string& programa, const std::stri
             platform::encerrarPrograma(*id, true);
         }
     });
+    // A transmitter that obeyed the request may leave children that did not:
+    // nothing it started outlives a stop or the limit.
+    if (pedidoFim) platform::encerrarRestantes(*id);
     erro.Ler();
     r.ultimaLinhaErro = erro.UltimaLinha();
     return r;

@@ -42,13 +42,21 @@ if [ $privado = nao ] && grep -qx 'ProtectSystem=strict' "$unidade"; then
     || { echo "FAILED: the unit shares the host's /tmp under ProtectSystem=strict without making it writable"; exit 1; }
 fi
 
-# This namespace's /tmp stands in for the host's.
-mount -t tmpfs tmpfs /tmp
-install -d -o firebird -g firebird -m 0770 /tmp/firebird
 trabalho=$(mktemp -d /var/tmp/bloqueio-segunda-copia.XXXXXX)
 segurando=""
 trap 'exec 7>&-; [ -z "$segurando" ] || wait "$segurando"; rm -rf "$trabalho"' EXIT
 chmod 0755 "$trabalho"
+# The tree and its build may live under /tmp (a CI clone), which the next
+# step hides: what the test runs from them is copied out first.
+install -m 0755 "$integrador" "$trabalho/VELTRAX_Integrador"
+install -m 0755 "$gerador" "$trabalho/veltrax_hostdb_gerar"
+install -m 0755 "$raiz/scripts/sendQueue-local" "$trabalho/sendQueue-local"
+integrador=$trabalho/VELTRAX_Integrador
+gerador=$trabalho/veltrax_hostdb_gerar
+
+# This namespace's /tmp stands in for the host's.
+mount -t tmpfs tmpfs /tmp
+install -d -o firebird -g firebird -m 0770 /tmp/firebird
 
 # An engine root folder in Classic mode: a copy of Debian's (its links
 # followed: the engine resolves its paths from the root it is given; the
@@ -71,7 +79,7 @@ chmod 0770 "$bancos"
 chmod 0660 "$bancos"/*.fdb
 # The transmitter is in place and every address of the program points at a
 # closed port on loopback: nothing leaves this machine.
-install -D -m 0755 "$raiz/scripts/sendQueue-local" "$pasta/Veltrax/sendQueue"
+install -D -m 0755 "$trabalho/sendQueue-local" "$pasta/Veltrax/sendQueue"
 chown -R nobody "$pasta"
 dados=$bancos/dados.fdb
 

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "TransmissorFalso.h"
 #include "support/TempDir.h"
@@ -152,6 +156,38 @@ TEST_F(ExecutarEAguardarTest, ProgramStartsDetachedFromThisProcess) {
     ::close(herdavel);
     ASSERT_TRUE(ok);
     EXPECT_EQ(readFile(saida), "fd=fechado\nSigBlk:\t0000000000000000\nsessao=propria\n");
+}
+
+// A transmitter that obeys the stop at once may leave a child that does
+// not: the child is ended with it, for the stop and for the time limit.
+TEST_F(ExecutarEAguardarTest, WhatTheProgramLeftRunningIsEndedWithItAtAStopOrTheLimit) {
+    for (const bool pelaParada : {true, false}) {
+        SCOPED_TRACE(pelaParada ? "stop request" : "time limit");
+        const fs::path pidFilho = raiz / "filho.pid";
+        fs::remove(pidFilho);
+        escreverScript(programa,
+                       "#!/bin/sh\n"
+                       "sh -c 'trap \"\" TERM; while :; do sleep 1; done' &\n"
+                       "echo $! > '" + pidFilho.string() + "'\n"
+                       "trap 'exit 0' TERM\n"
+                       "while :; do sleep 0.1; done\n");
+        const auto inicio = std::chrono::steady_clock::now();
+        auto interromper = [&] { return pelaParada && fs::exists(pidFilho); };
+        const auto r = transmissao::ExecutarComLimite(
+            programa.string(), "", "", interromper,
+            pelaParada ? std::nullopt : std::optional<std::chrono::milliseconds>(std::chrono::milliseconds(1500)));
+        ASSERT_TRUE(r.iniciou);
+        EXPECT_TRUE(pelaParada ? r.interrompido : r.excedeuLimite);
+        // The program itself obeyed SIGTERM: no forced end was needed for it.
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(4));
+        const pid_t filho = std::stoi(readFile(pidFilho));
+        bool foi = false;
+        for (int i = 0; i < 200 && !foi; ++i) {
+            foi = ::kill(filho, 0) != 0 && errno == ESRCH;
+            if (!foi) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(foi) << "the child " << filho << " outlived its program";
+    }
 }
 
 // The wait keeps the Qt event loop's thread moving: a timer that is due
