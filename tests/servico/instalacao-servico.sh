@@ -152,12 +152,15 @@ echo "$resumo"
 confere "no entry of either queue left pending" bash -c '! grep -q "queue by state:.*F=" <<<"$1"' _ "$resumo"
 confere "the run's end row was written" bash -c 'grep -q "2\.00" <<<"$1"' _ "$resumo"
 confere "its documents were delivered by the transmitter" bash -c "ls '$pasta/Veltrax/entregues' | grep -q json"
-confere "the files it made belong to veltrax" [ -z "$(find "$pasta" ! -user veltrax)" ]
+# What the run made is in Veltrax/; the host's files around it keep their owners.
+estranhos=$(find "$pasta/Veltrax" ! -user veltrax)
+[ -z "$estranhos" ] || printf 'not the service user'"'"'s: %s\n' $estranhos
+confere "the files it made belong to veltrax" [ -z "$estranhos" ]
 
-echo "== One run of the README's cron line, as its user"
-cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/README.md" | sed "s/NAME/$nome/g")
+echo "== One run of the operator's guide's cron line, as its user"
+cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/docs/operacao.md" | sed "s/NAME/$nome/g")
 echo "$cron"
-confere "the README has the cron line" [ -n "$cron" ]
+confere "the operator's guide has the cron line" [ -n "$cron" ]
 # Its exit code is logger's (without a syslog socket here, logger fails): the run's effect tells.
 (cd / && runuser -u veltrax -- env -i PATH=/usr/bin:/bin bash -c "$cron") || true
 confere "the cron line made a second run" bash -c '[ "$(grep -c "2\.00" <<<"$1")" -eq 2 ]' _ \
