@@ -478,12 +478,11 @@ std::string TS3Storage::FormatarData(const InstanteLocal& instante) {
 InstanteLocal TS3Storage::AgoraLocal() {
     using namespace std::chrono;
     const std::time_t agora = std::time(nullptr);
-    const std::tm local = platform::horaLocal(agora);
-    // tm_gmtoff: seconds east of UTC, daylight saving time included.
+    const long deslocamento = platform::deslocamentoUtc(agora);
     const auto utc = sys_seconds{seconds{agora}};
     InstanteLocal instante;
-    instante.horario = local_seconds{utc.time_since_epoch() + seconds{local.tm_gmtoff}};
-    instante.offsetMinutos = static_cast<int>(local.tm_gmtoff / 60);
+    instante.horario = local_seconds{utc.time_since_epoch() + seconds{deslocamento}};
+    instante.offsetMinutos = static_cast<int>(deslocamento / 60);
     return instante;
 }
 

@@ -13,6 +13,10 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, int pageSize) {
     Status st;
     return st.call([&](auto* s) {
         FbRef<IXpbBuilder> b(util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
+        // Names are UTF-8 inside the program: the client converts the
+        // database's file name to the system's own (on Windows the ANSI
+        // code page would otherwise be assumed and accents lost).
+        b->insertTag(s, isc_dpb_utf8_filename);
         b->insertString(s, isc_dpb_user_name, p.user.c_str());
         b->insertString(s, isc_dpb_password, p.password.c_str());
         b->insertString(s, isc_dpb_lc_ctype, p.charset.c_str());

@@ -1,11 +1,15 @@
 #include "db/FbApi.h"
 
 #include "db/Win1252.h"
+#include "platform/ClienteFirebird.h"
 
 namespace db {
 
 Firebird::IMaster* master() {
-    static Firebird::IMaster* m = Firebird::fb_get_master_interface();
+    // The client library is loaded here, at the first database call; a
+    // client that cannot be loaded throws its reason (it becomes the opening
+    // failure's run-log line).
+    static Firebird::IMaster* m = static_cast<Firebird::IMaster*>(platform::carregarClienteFirebird()());
     return m;
 }
 

@@ -14,6 +14,7 @@ if(WIN32)
     AlcaProcesso_win.cpp
     ArquivoInteiro_win.cpp
     Arquivos_win.cpp
+    ClienteFirebird_win.cpp
     ExecutarComLimite_win.cpp
     ExecutarPrograma_win.cpp
     HoraLocal_win.cpp
@@ -36,6 +37,7 @@ else()
     AlcaProcesso_linux.cpp
     ArquivoInteiro_linux.cpp
     Arquivos_posix.cpp
+    ClienteFirebird_linux.cpp
     ExecutarComLimite_posix.cpp
     ExecutarPrograma_posix.cpp
     HoraLocal_posix.cpp

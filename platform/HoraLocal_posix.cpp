@@ -8,4 +8,6 @@ std::tm horaLocal(std::time_t t) {
     return local;
 }
 
+long deslocamentoUtc(std::time_t t) { return horaLocal(t).tm_gmtoff; }
+
 }  // namespace platform

@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Builds the Windows cross build (windows/: the platform layer with its
-# Windows files, the core's parts without Qt, libcurl or the Firebird
-# client, GoogleTest, their tests) into build-windows/ with mingw-w64 and
-# runs its tests under wine. Installs the cross compiler and wine when
-# missing. Wine keeps its own prefix in build-windows/wine (made at the
-# first run, a few seconds), never the user's ~/.wine.
+# The Windows build and its tests: builds the Windows dependencies (Qt,
+# libcurl, the test-only Firebird client) from Debian's source when they are
+# not in the cache yet (scripts/dependencias-windows.sh), cross-builds the
+# whole program, its updater and the Windows tests into build-windows/ with
+# mingw-w64, and runs the tests under wine. Installs the cross compiler and
+# wine when missing. Wine keeps its own prefix in build-windows/wine (made at
+# the first run, a few seconds), never the user's ~/.wine.
+#
+# The end-to-end tests need the Linux build (build/: the stand-in database
+# generator and the Linux program to compare with), the Firebird server on
+# loopback (VELTRAX_TEST_FB_SERVER) and the local S3 storage
+# (VELTRAX_TEST_S3), as scripts/testar.sh starts them.
 source "$(dirname "$0")/comum.sh"
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" || exit 1
+
+inicio=$SECONDS
+dependencias=$(bash "$raiz/scripts/dependencias-windows.sh" | tail -n 1) || exit 1
+echo "Windows dependencies ready in $((SECONDS - inicio)) s: $dependencias" >&2
 
 construcao="$raiz/build-windows"
 export WINEPREFIX="$construcao/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 passo_silencioso "$construcao/configurar.log" "configuring the Windows cross build failed" \
   "Read the messages above; scripts/instalar-dependencias.sh installs the cross compiler and wine." \
-  cmake -S "$raiz/windows" -B "$construcao" -DCMAKE_TOOLCHAIN_FILE="$raiz/windows/mingw-w64-x86_64.cmake"
-passo_silencioso "$construcao/compilar.log" "building the Windows cross build failed" \
-  "Read the compiler's messages above, mend the code and run the command again." \
-  cmake --build "$construcao" -j"$(nproc)"
+  cmake -S "$raiz" -B "$construcao" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$raiz/windows/mingw-w64-x86_64.cmake" \
+    -DVELTRAX_DEPENDENCIAS_WINDOWS="$dependencias" -DVELTRAX_CONSTRUCAO_LINUX="$raiz/build"
+inicio=$SECONDS
+if ! cmake --build "$construcao" -j"$(nproc)" >"$construcao/compilar.log" 2>&1; then
+  grep -v '^\[ *[0-9]*/[0-9]*\]' "$construcao/compilar.log" | tail -n 60 >&2
+  falhar "building the Windows cross build failed (whole output in $construcao/compilar.log)" \
+    "Read the compiler's messages above, mend the code and run the command again."
+fi
+echo "Windows programs and tests built in $((SECONDS - inicio)) s" >&2
 
 wine=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$construcao/CMakeCache.txt")
 [ -n "$wine" ] || wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -28,6 +43,6 @@ fi
 
 cd "$construcao"
 codigo=0
-ctest --output-on-failure --timeout 300 || codigo=$?
+ctest --output-on-failure --timeout 600 || codigo=$?
 [ "$codigo" -eq 0 ] || falhar "some Windows tests failed under wine (ctest exit code $codigo)" \
-  "The failing tests and their output are listed above; run one alone with: cd build-windows && WINEPREFIX=\$PWD/wine $wine platform_tests.exe --gtest_filter=<name>"
+  "The failing tests and their output are listed above; run one alone with: cd build-windows && ctest -R <name> --output-on-failure"

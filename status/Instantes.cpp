@@ -7,11 +7,11 @@
 namespace estado {
 namespace {
 
-std::tm tmLocal(Instante instante) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(
-        std::chrono::floor<std::chrono::seconds>(instante));
-    return platform::horaLocal(t);
+std::time_t segundos(Instante instante) {
+    return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(instante));
 }
+
+std::tm tmLocal(Instante instante) { return platform::horaLocal(segundos(instante)); }
 
 std::string dataHora(const std::tm& l, char separador) {
     char texto[80];
@@ -45,7 +45,7 @@ db::DateTime DataHoraLocal(Instante instante) {
 
 std::string TextoIso8601(Instante instante) {
     const std::tm l = tmLocal(instante);
-    const long deslocamento = l.tm_gmtoff;
+    const long deslocamento = platform::deslocamentoUtc(segundos(instante));
     const long minutos = (deslocamento < 0 ? -deslocamento : deslocamento) / 60;
     char zona[48];
     std::snprintf(zona, sizeof zona, "%c%02ld:%02ld", deslocamento < 0 ? '-' : '+', minutos / 60, minutos % 60);

@@ -15,6 +15,7 @@
 #include "support/BancosTeste.h"
 #include "db/Statement.h"
 #include "hostdb/PastaPrograma.h"
+#include "support/ProgramaAlvo.h"
 #include "support/TestDatabase.h"
 
 namespace confiabilidade {
@@ -31,7 +32,7 @@ InstalacaoTeste::InstalacaoTeste(long long tamanho, testsupport::FbMode modo) : 
     std::filesystem::permissions(pastaBancos, std::filesystem::perms::all);
     hostdb::OpcoesBancosHost opcoes;
     opcoes.tamanho = tamanho;
-    if (modo == testsupport::FbMode::Server) opcoes.servidor = testsupport::testServer().value_or("localhost");
+    if (testsupport::ModoDoAlvo(modo) == testsupport::FbMode::Server) opcoes.servidor = testsupport::testServer().value_or("localhost");
     opcoes.gravacaoForcada = false;
     bancos_ = hostdb::CriarBancosHost(pastaBancos, opcoes);
     testsupport::AnexosJaNoArmazenamento(bancos_);  // no upload, no network

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/ProgramaAlvo.h"
 #include "support/TempDir.h"
 #include "app/ConexaoBancos.h"
 #include "db/Connection.h"
@@ -26,7 +27,7 @@ const hostdb::BancosHost& BancosModelo() {
 }
 
 hostdb::BancosHost CopiarBancosModelo(const std::filesystem::path& pasta, FbMode mode) {
-    std::string servidor = mode == FbMode::Server ? testServer().value_or("localhost") : std::string();
+    std::string servidor = ModoDoAlvo(mode) == FbMode::Server ? testServer().value_or("localhost") : std::string();
     return hostdb::CopiarBancosHost(BancosModelo(), pasta, servidor);
 }
 

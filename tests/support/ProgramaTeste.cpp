@@ -10,6 +10,7 @@
 #include "hostdb/PastaPrograma.h"
 #include "platform/Processos.h"
 #include "support/BancosTeste.h"
+#include "support/ProgramaAlvo.h"
 
 namespace testsupport {
 
@@ -66,16 +67,14 @@ std::vector<std::string> PastaProgramaTeste::versoesControle() const {
     return r;
 }
 
-std::string BytesTransmissorLocal() {
-    return readFile(std::filesystem::path(VELTRAX_SOURCE_DIR) / "scripts" / "sendQueue-local");
-}
+std::string BytesTransmissorLocal() { return BytesTransmissorAlvo(); }
 
 ServidorHttp& BucketAtualizacoesPadrao() {
     // Lives until the process ends: integrators started by any test reach it.
     static ServidorHttp* bucket = [] {
         auto* s = new ServidorHttp;
         s->Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=1.0", ""}}));
-        s->Servir(kCaminhoSendQueue, BytesTransmissorLocal());
+        s->Servir(std::string(kCaminhoSendQueue) + SufixoPrograma(), BytesTransmissorLocal());
         return s;
     }();
     return *bucket;
@@ -89,9 +88,8 @@ std::string ArquivoVersoes(const std::vector<std::array<std::string, 3>>& grupos
 
 void InstalarTransmissorLocal(const std::filesystem::path& pasta) {
     std::filesystem::create_directories(pasta / "Veltrax");
-    auto destino = pasta / "Veltrax" / "sendQueue";
-    std::filesystem::copy_file(std::filesystem::path(VELTRAX_SOURCE_DIR) / "scripts" / "sendQueue-local", destino,
-                               std::filesystem::copy_options::overwrite_existing);
+    auto destino = pasta / "Veltrax" / NomeTransmissor();
+    writeFile(destino, BytesTransmissorLocal());
     std::filesystem::permissions(destino, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                               std::filesystem::perms::others_exec);
@@ -103,22 +101,17 @@ int ProcessosDoPrograma(const std::filesystem::path& programa) {
     return n;
 }
 
-std::filesystem::path InstalarExecutavel(const std::filesystem::path& pasta) {
-    std::filesystem::path destino = pasta / "VELTRAX_Integrador";
-    std::error_code ec;
-    std::filesystem::remove(destino, ec);
-    std::filesystem::create_hard_link(VELTRAX_INTEGRADOR_EXE, destino, ec);
-    if (ec) std::filesystem::copy_file(VELTRAX_INTEGRADOR_EXE, destino);
-    return destino;
-}
+std::filesystem::path InstalarExecutavel(const std::filesystem::path& pasta) { return InstalarProgramaAlvo(pasta); }
 
 IntegradorIniciado::IntegradorIniciado(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,
                                        Tela tela, const std::string& bucket) {
     // A program file already there is kept: it may be a new version an
     // update put in place.
-    std::filesystem::path exe = pasta / "VELTRAX_Integrador";
+    std::filesystem::path exe = pasta / NomeIntegrador();
     if (!std::filesystem::exists(exe)) InstalarExecutavel(pasta);
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const auto& [nome, valor] : AmbienteDoAlvo())
+        ambiente.insert(QString::fromStdString(nome), QString::fromStdString(valor));
     if (tela != Tela::Herdada) {
         for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
         if (tela == Tela::Offscreen) ambiente.insert("QT_QPA_PLATFORM", "offscreen");
@@ -126,9 +119,10 @@ IntegradorIniciado::IntegradorIniciado(const std::filesystem::path& pasta, const
     ambiente.insert("VELTRAX_ATUALIZACAO_URL",
                     QString::fromStdString(bucket.empty() ? BucketAtualizacoesPadrao().endereco() : bucket));
     p_.setProcessEnvironment(ambiente);
-    p_.setProgram(QString::fromStdString(exe.string()));
+    const std::vector<std::string> comando = ComandoDoPrograma(exe, argumentos);
+    p_.setProgram(QString::fromStdString(comando.front()));
     QStringList args;
-    for (const auto& a : argumentos) args << QString::fromStdString(a);
+    for (auto a = comando.begin() + 1; a != comando.end(); ++a) args << QString::fromStdString(*a);
     p_.setArguments(args);
     p_.setWorkingDirectory(QString::fromStdString(pasta.string()));
     p_.setStandardInputFile(QProcess::nullDevice());

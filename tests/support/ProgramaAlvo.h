@@ -1,0 +1,47 @@
+#pragma once
+// Which build of the integrator the process tests start: this Linux build's,
+// or, when VELTRAX_TESTE_WINDOWS names the Windows build's bin/ folder, the
+// Windows program run by wine (the same tests then check the Windows
+// program as a real process, reaching the databases through the Firebird
+// server on loopback with the test-only client VELTRAX_TESTE_FBCLIENT).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestDatabase.h"
+
+namespace testsupport {
+
+// True when the tests start the Windows program.
+bool AlvoWindows();
+
+// The Windows program has no embedded engine: it reaches every database
+// through the server. `pedido` for the Linux program.
+FbMode ModoDoAlvo(FbMode pedido);
+
+// ".exe" for the Windows program, "" otherwise.
+std::string SufixoPrograma();
+
+// The integrator's file name in a program folder.
+std::string NomeIntegrador();
+// The transmitter's file name in Veltrax/.
+std::string NomeTransmissor();
+
+// Puts the program into `pasta` (links where the file system allows): on
+// Windows with the libraries it loads and the test-only Firebird client
+// beside it. Returns the program's path there.
+std::filesystem::path InstalarProgramaAlvo(const std::filesystem::path& pasta);
+
+// The local stand-in transmitter's bytes for the target system.
+std::string BytesTransmissorAlvo();
+
+// The command line that runs `programa` with `argumentos` on this machine:
+// the program itself, or wine with the program.
+std::vector<std::string> ComandoDoPrograma(const std::filesystem::path& programa,
+                                           const std::vector<std::string>& argumentos);
+
+// The environment variables a started Windows program needs (wine's prefix
+// and quiet settings); empty for the Linux program.
+std::vector<std::pair<std::string, std::string>> AmbienteDoAlvo();
+
+}  // namespace testsupport
