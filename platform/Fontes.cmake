@@ -7,6 +7,7 @@ set(VELTRAX_PLATAFORMA_COMUNS
   ArquivosDaPasta.cpp
   Criptografia.cpp
   ExecutarComLimite.cpp
+  FormatoPrograma.cpp
   Rede.cpp
   SistemaOperacional.cpp
 )
