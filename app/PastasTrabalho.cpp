@@ -3,17 +3,18 @@
 #include <filesystem>
 
 #include "platform/Arquivos.h"
+#include "platform/NomesPrograma.h"
 
 namespace app {
 
 PastasTrabalho CalcularPastasTrabalho(const std::string& pastaPrograma) {
     PastasTrabalho p;
     p.PastaVeltrax = pastaPrograma + "Veltrax/";
-    p.CaminhoSendQueue = p.PastaVeltrax + kNomeSendQueue;
+    p.CaminhoSendQueue = p.PastaVeltrax + platform::nomePrograma(kBaseSendQueue);
     p.PastaLogs = p.PastaVeltrax + "logs/";
     p.PastaJson = p.PastaVeltrax + "json/";
     p.PastaFila = p.PastaVeltrax + "fila/";
-    p.CaminhoAtualizador = pastaPrograma + kNomeAtualizador;
+    p.CaminhoAtualizador = pastaPrograma + platform::nomePrograma(kBaseAtualizador);
     return p;
 }
 

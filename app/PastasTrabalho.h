@@ -6,16 +6,17 @@ namespace app {
 
 struct PastasTrabalho {
     std::string PastaVeltrax;        // program folder + "Veltrax/"
-    std::string CaminhoSendQueue;    // PastaVeltrax + "sendQueue"
+    std::string CaminhoSendQueue;    // PastaVeltrax + "sendQueue" (".exe" on Windows)
     std::string PastaLogs;           // PastaVeltrax + "logs/"
     std::string PastaJson;           // PastaVeltrax + "json/"
     std::string PastaFila;           // PastaVeltrax + "fila/", the queue folder
-    std::string CaminhoAtualizador;  // program folder + "VELTRAX_Atualizador"
+    std::string CaminhoAtualizador;  // program folder + "VELTRAX_Atualizador" (".exe" on Windows)
 };
 
-// Names of the program's executables on this platform.
-inline constexpr const char* kNomeSendQueue = "sendQueue";
-inline constexpr const char* kNomeAtualizador = "VELTRAX_Atualizador";
+// The program files' names before this system's suffix: the files are
+// platform::nomePrograma of them ("sendQueue.exe" on Windows).
+inline constexpr const char* kBaseSendQueue = "sendQueue";
+inline constexpr const char* kBaseAtualizador = "VELTRAX_Atualizador";
 
 // Computes the paths for a program folder (with trailing '/').
 PastasTrabalho CalcularPastasTrabalho(const std::string& pastaPrograma);

@@ -1,8 +1,6 @@
 #include "attachments/TS3Storage.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "net/Curl.h"
+#include "platform/Criptografia.h"
 #include "platform/HoraLocal.h"
 
 namespace anexos {
@@ -439,19 +438,8 @@ std::string TS3Storage::BuildAuthorization(std::string_view verb, std::string_vi
     paraAssinar.append(date).append("\n");
     paraAssinar.append(tail);
 
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int tamanhoDigest = 0;
-    if (!HMAC(EVP_sha1(), secretAccessKey_.data(), static_cast<int>(secretAccessKey_.size()),
-              reinterpret_cast<const unsigned char*>(paraAssinar.data()), paraAssinar.size(), digest,
-              &tamanhoDigest)) {
-        throw std::runtime_error("OpenSSL: falha no HMAC-SHA1");
-    }
-    // EVP_EncodeBlock writes 4 characters per 3 bytes plus a terminating NUL.
-    unsigned char base64[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-    const int tamanhoBase64 = EVP_EncodeBlock(base64, digest, static_cast<int>(tamanhoDigest));
-
     return "Authorization: AWS " + accessKeyId_ + ":" +
-           std::string(reinterpret_cast<const char*>(base64), static_cast<size_t>(tamanhoBase64));
+           platform::base64(platform::hmacSha1(secretAccessKey_, paraAssinar));
 }
 
 std::string TS3Storage::FormatarData(const InstanteLocal& instante) {

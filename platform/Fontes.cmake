@@ -5,7 +5,9 @@ set(VELTRAX_PLATAFORMA_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELTRAX_PLATAFORMA_COMUNS
   ArquivoInteiro.cpp
   ArquivosDaPasta.cpp
+  Criptografia.cpp
   ExecutarComLimite.cpp
+  FormatoPrograma.cpp
   Rede.cpp
   SistemaOperacional.cpp
 )
@@ -15,6 +17,7 @@ if(WIN32)
     ArquivoInteiro_win.cpp
     Arquivos_win.cpp
     ClienteFirebird_win.cpp
+    Criptografia_win.cpp
     ExecutarComLimite_win.cpp
     ExecutarPrograma_win.cpp
     HoraLocal_win.cpp
@@ -30,14 +33,16 @@ if(WIN32)
     Windows_win.cpp
   )
   # Process lists and job objects (kernel32), access lists (advapi32),
-  # adapters (iphlpapi), windows (user32), the command line (shell32).
-  set(VELTRAX_PLATAFORMA_BIBLIOTECAS advapi32 iphlpapi user32 shell32)
+  # adapters (iphlpapi), windows (user32), the command line (shell32),
+  # digests and HMAC (bcrypt: CNG).
+  set(VELTRAX_PLATAFORMA_BIBLIOTECAS advapi32 iphlpapi user32 shell32 bcrypt)
 else()
   set(VELTRAX_PLATAFORMA_SISTEMA
     AlcaProcesso_linux.cpp
     ArquivoInteiro_linux.cpp
     Arquivos_posix.cpp
     ClienteFirebird_linux.cpp
+    Criptografia_linux.cpp
     ExecutarComLimite_posix.cpp
     ExecutarPrograma_posix.cpp
     HoraLocal_posix.cpp
@@ -50,7 +55,9 @@ else()
     SistemaOperacional_linux.cpp
     Tela_posix.cpp
   )
-  set(VELTRAX_PLATAFORMA_BIBLIOTECAS ${CMAKE_DL_LIBS})
+  # Digests and HMAC: OpenSSL's libcrypto.
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  set(VELTRAX_PLATAFORMA_BIBLIOTECAS ${CMAKE_DL_LIBS} OpenSSL::Crypto)
 endif()
 set(VELTRAX_PLATAFORMA_FONTES)
 foreach(f IN LISTS VELTRAX_PLATAFORMA_COMUNS VELTRAX_PLATAFORMA_SISTEMA)

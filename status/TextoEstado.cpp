@@ -1,6 +1,8 @@
 #include "status/TextoEstado.h"
 
+#include "app/PastasTrabalho.h"
 #include "app/TFPrincipal.h"
+#include "platform/NomesPrograma.h"
 #include "status/Instantes.h"
 
 namespace estado {
@@ -74,7 +76,8 @@ std::string pastaFila(const EstadoPastaFila& p, Instante agora) {
     else
         t += std::to_string(p.documentos) + (p.documentos == 1 ? " documento" : " documentos") +
              " à espera do transmissor, o mais antigo de " + quando(p.maisAntigo, agora) + "\n";
-    t += std::string("Transmissor (Veltrax/sendQueue): ") + (p.sendQueueExiste ? "presente" : "ausente") + "\n";
+    t += "Transmissor (Veltrax/" + platform::nomePrograma(app::kBaseSendQueue) +
+         "): " + (p.sendQueueExiste ? "presente" : "ausente") + "\n";
     return t;
 }
 

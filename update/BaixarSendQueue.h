@@ -1,21 +1,19 @@
 #pragma once
 // Fetching the transmitter when it is missing from the working folder.
+#include <string>
+
 namespace app {
 class TFPrincipal;
 }
 
 namespace atualizacao {
 
-inline constexpr const char* kLogSendQueueRemovido = "sendQueue removido, será baixado de novo: ";
-inline constexpr const char* kLogBaixarSendQueue = "Problema ao baixar sendQueue.exe. Erro: ";
+// The run-log entries and the operator's message; they name the
+// transmitter's file as this system has it ("sendQueue.exe" on Windows).
+std::string LogSendQueueRemovido();
+std::string LogBaixarSendQueue();
 inline constexpr const char* kEtapaBaixarSendQueue = "download do transmissor";
-inline constexpr const char* kMensagemBaixarSendQueue =
-    "Não foi posível baixar ou salvar o programa \"sendQueue.exe\",\r\n"
-    "responsável pela transmissão dos arquivos ao banco de dados\r\n"
-    "do VELTRAX. Sem este programa o Integrador não poderá\r\n"
-    "ser executado e será finalizado.\r\n"
-    "\r\n"
-    "Entre em contato com a Lumetra para solucionar o problema.";
+std::string MensagemBaixarSendQueue();
 
 // Downloads the transmitter into PastasTrabalho::CaminhoSendQueue. Without a
 // connection it does nothing. When the download or the write fails, or the

@@ -105,11 +105,10 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
 // Downloaded versions no record names (the updater was stopped before it
 // wrote one): never tested, and of no use once no updater runs.
 void RemoverBaixados(const fs::path& pasta) {
-    const std::string prefixo = NomeProgramaNovo("");
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(pasta, ec)) {
         const std::string nome = e.path().filename().string();
-        if (nome.rfind(prefixo, 0) != 0 || !e.is_regular_file(ec)) continue;
+        if (nome.rfind(kPrefixoProgramaNovo, 0) != 0 || !e.is_regular_file(ec)) continue;
         EncerrarTestesDe(e.path());
         Remover(e.path());
     }

@@ -6,12 +6,12 @@
 
 #include "app/PastasTrabalho.h"
 #include "net/ClienteHttp.h"
+#include "platform/NomesPrograma.h"
 
 namespace atualizacao {
 namespace {
 
 constexpr const char* kPastaBucket = "integrador-atualizacoes/";
-constexpr const char* kPrefixoPrograma = "VELTRAX_IntegradorV";
 
 bool ComecaCom(const std::string& texto, const char* prefixo) { return texto.rfind(prefixo, 0) == 0; }
 
@@ -48,9 +48,13 @@ int PrimeiroByteIpv4(const std::string& texto) {
 
 }  // namespace
 
-std::string ObjetoSendQueue() { return std::string(kPastaBucket) + "sendQueueV2/" + app::kNomeSendQueue; }
+std::string ObjetoSendQueue() {
+    return std::string(kPastaBucket) + "sendQueueV2/" + platform::nomePrograma(app::kBaseSendQueue);
+}
 
-std::string NomeProgramaNovo(const std::string& versao) { return kPrefixoPrograma + versao; }
+std::string NomeProgramaNovo(const std::string& versao) {
+    return platform::nomePrograma(kPrefixoProgramaNovo + versao);
+}
 
 std::string ObjetoPrograma(const std::string& versao) { return kPastaBucket + NomeProgramaNovo(versao); }
 

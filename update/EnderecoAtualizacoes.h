@@ -14,8 +14,13 @@ inline constexpr const char* kEnderecoAtualizacoes = "https://s3.amazonaws.com/v
 inline constexpr const char* kVariavelEndereco = "VELTRAX_ATUALIZACAO_URL";
 
 inline constexpr const char* kObjetoVersoes = "integrador-atualizacoes/veltrax_versoes.txt";
+// Programs are named as this system names them (platform/NomesPrograma.h):
+// the objects and the files they become carry ".exe" on Windows.
+//
 // The transmitter's object; the file it becomes is PastasTrabalho::CaminhoSendQueue.
 std::string ObjetoSendQueue();
+// What the name of every downloaded version begins with.
+inline constexpr const char* kPrefixoProgramaNovo = "VELTRAX_IntegradorV";
 // The program file of version `versao`, in the program folder and in the bucket.
 std::string NomeProgramaNovo(const std::string& versao);
 std::string ObjetoPrograma(const std::string& versao);

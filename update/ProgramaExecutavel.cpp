@@ -1,6 +1,5 @@
 #include "update/ProgramaExecutavel.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,13 +8,14 @@
 #include "platform/Arquivos.h"
 #include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarComLimite.h"
+#include "platform/FormatoPrograma.h"
 #include "platform/Processo.h"
 
 namespace atualizacao {
 namespace {
 
-// The first bytes of a file: enough for an ELF identification, its type and
-// machine, or a "#!" line.
+// The first bytes of a file: enough for the headers of a program or a "#!"
+// line.
 std::string inicioDoArquivo(const std::string& arquivo, size_t n) {
     std::ifstream f(platform::caminhoUtf8(arquivo), std::ios::binary);
     std::string r(n, '\0');
@@ -24,19 +24,11 @@ std::string inicioDoArquivo(const std::string& arquivo, size_t n) {
     return r;
 }
 
-constexpr size_t kCabecalhoElf = 20;  // e_ident (16), e_type (2), e_machine (2)
-
-bool ehElf(const std::string& c) { return c.size() >= kCabecalhoElf && c.compare(0, 4, "\x7f" "ELF") == 0; }
-
-// Class, byte order and machine as this process's executable has them.
-bool mesmaArquitetura(const std::string& c) {
-    static const std::string proprio = inicioDoArquivo(platform::caminhoExecutavel(), kCabecalhoElf);
-    if (!ehElf(c) || !ehElf(proprio)) return false;
-    const bool bigEndian = c[5] == 2;
-    const unsigned tipo = bigEndian ? (static_cast<unsigned char>(c[16]) << 8) | static_cast<unsigned char>(c[17])
-                                    : (static_cast<unsigned char>(c[17]) << 8) | static_cast<unsigned char>(c[16]);
-    const bool executavel = tipo == 2 || tipo == 3;  // ET_EXEC, ET_DYN
-    return executavel && c[4] == proprio[4] && c[5] == proprio[5] && c.compare(18, 2, proprio, 18, 2) == 0;
+// Why `c` is not a program of this system's format for this process's
+// machine; "" when it is one.
+std::string motivoDoFormato(const std::string& c) {
+    static const std::string proprio = inicioDoArquivo(platform::caminhoExecutavel(), platform::kInicioPrograma);
+    return platform::MotivoNaoProgramaDoFormato(platform::kFormatoPrograma, c, proprio);
 }
 
 std::string tamanhoOuVazio(const std::string& arquivo) {
@@ -49,9 +41,11 @@ std::string tamanhoOuVazio(const std::string& arquivo) {
     return {};
 }
 
+bool ehScript(const std::string& c) { return c.compare(0, 2, "#!") == 0; }
+
 // The interpreter named on a "#!" line, or empty.
 std::string interpretador(const std::string& c) {
-    if (c.compare(0, 2, "#!") != 0) return {};
+    if (!ehScript(c)) return {};
     std::string linha = c.substr(2, c.find('\n') == std::string::npos ? std::string::npos : c.find('\n') - 2);
     const auto inicio = linha.find_first_not_of(" \t");
     if (inicio == std::string::npos) return {};
@@ -61,27 +55,51 @@ std::string interpretador(const std::string& c) {
 
 const char* kNaoEhPrograma = "não é um programa deste sistema";
 
-}  // namespace
+// kNaoEhPrograma with the detail in parentheses; "" for no detail.
+std::string naoEhPrograma(const std::string& detalhe) {
+    return detalhe.empty() ? std::string() : std::string(kNaoEhPrograma) + " (" + detalhe + ")";
+}
 
-std::string MotivoNaoExecutavel(const std::string& arquivo) {
-    if (std::string m = tamanhoOuVazio(arquivo); !m.empty()) return m;
-    if (const int erro = platform::podeExecutar(arquivo))
-        return std::string("sem permissão de execução: ") + std::strerror(erro);
-    const std::string c = inicioDoArquivo(arquivo, 256);
-    if (ehElf(c)) return mesmaArquitetura(c) ? std::string() : std::string(kNaoEhPrograma) + " (ELF de outra arquitetura)";
+// A name the system would hand to its command interpreter, whatever the
+// file holds, is no program.
+std::string motivoDoNome(const std::string& arquivo) {
+    if (platform::kExecutaArquivosDeComandos && platform::NomeDeArquivoDeComandos(arquivo))
+        return naoEhPrograma("arquivo de comandos .bat ou .cmd");
+    return {};
+}
+
+// Where the system starts scripts: a program of this machine, or a script
+// whose interpreter may run.
+std::string motivoComScripts(const std::string& c) {
+    if (platform::ComecaComoFormato(platform::kFormatoPrograma, c)) return naoEhPrograma(motivoDoFormato(c));
     const std::string interp = interpretador(c);
-    if (interp.empty()) return std::string(kNaoEhPrograma) + " (nem ELF nem script com \"#!\")";
+    if (interp.empty()) return naoEhPrograma("nem ELF nem script com \"#!\"");
     if (const int erro = platform::podeExecutar(interp))
         return "o interpretador \"" + interp + "\" do script não pode ser executado: " + std::strerror(erro);
     return {};
 }
 
+// Where the system starts programs only.
+std::string motivoSemScripts(const std::string& c) {
+    if (ehScript(c)) return naoEhPrograma("script com \"#!\", que este sistema não executa");
+    return naoEhPrograma(motivoDoFormato(c));
+}
+
+}  // namespace
+
+std::string MotivoNaoExecutavel(const std::string& arquivo) {
+    if (std::string m = tamanhoOuVazio(arquivo); !m.empty()) return m;
+    if (std::string m = motivoDoNome(arquivo); !m.empty()) return m;
+    if (const int erro = platform::podeExecutar(arquivo))
+        return std::string("sem permissão de execução: ") + std::strerror(erro);
+    const std::string c = inicioDoArquivo(arquivo, platform::kInicioPrograma);
+    return platform::kScriptsExecutaveis ? motivoComScripts(c) : motivoSemScripts(c);
+}
+
 std::string MotivoNaoProgramaDestaMaquina(const std::string& arquivo) {
     if (std::string m = tamanhoOuVazio(arquivo); !m.empty()) return m;
-    const std::string c = inicioDoArquivo(arquivo, kCabecalhoElf);
-    if (!ehElf(c)) return std::string(kNaoEhPrograma) + " (não é ELF)";
-    if (!mesmaArquitetura(c)) return std::string(kNaoEhPrograma) + " (ELF de outra arquitetura)";
-    return {};
+    if (std::string m = motivoDoNome(arquivo); !m.empty()) return m;
+    return naoEhPrograma(motivoDoFormato(inicioDoArquivo(arquivo, platform::kInicioPrograma)));
 }
 
 std::string MotivoVersaoDiferente(const std::string& arquivo, const std::string& versao,

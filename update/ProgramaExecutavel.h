@@ -7,15 +7,18 @@
 
 namespace atualizacao {
 
-// The transmitter: not empty, executable for this process (its permission
-// bits, and a folder not mounted noexec), and a format the system starts
-// without help: an ELF program of this machine's architecture, or a script
-// whose "#!" interpreter exists and is executable.
+// The transmitter: not empty, executable for this process (Linux: its
+// permission bits, and a folder not mounted noexec; Windows: readable), and
+// a format the system starts without help. Linux: an ELF program of this
+// machine, or a script whose "#!" interpreter exists and is executable.
+// Windows: a PE program of this machine, never a "#!" script nor a file
+// named .bat or .cmd (platform/FormatoPrograma.h).
 std::string MotivoNaoExecutavel(const std::string& arquivo);
 
-// A program file of the integrator: not empty and an ELF program of this
-// machine's architecture (class, byte order and machine of this process's
-// own executable).
+// A program file of the integrator: not empty and a program of this
+// system's format for the machine of this process's own executable (ELF:
+// class, byte order and machine; PE: machine and optional header), never a
+// file named .bat or .cmd on Windows.
 std::string MotivoNaoProgramaDestaMaquina(const std::string& arquivo);
 
 inline constexpr std::chrono::seconds kTempoVersao{10};

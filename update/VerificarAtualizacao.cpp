@@ -8,6 +8,7 @@
 
 #include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
+#include "platform/NomesPrograma.h"
 #include "platform/Processos.h"
 #include "update/ArquivoVersoes.h"
 #include "update/AtualizadorEmbutido.h"
@@ -79,7 +80,7 @@ void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
     const std::optional<std::string> programaNovo = BaixarNovaVersao(p, nova);
     if (!programaNovo) return;
     try {
-        GravarPrograma(p.ambiente().pastaPrograma, app::kNomeAtualizador, BytesAtualizador());
+        GravarPrograma(p.ambiente().pastaPrograma, platform::nomePrograma(app::kBaseAtualizador), BytesAtualizador());
     } catch (const std::exception& e) {
         Remover(*programaNovo);
         Descartar(p, nova.versao, std::string(kLogSalvarAtualizador) + ": " + e.what());

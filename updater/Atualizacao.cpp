@@ -12,8 +12,10 @@
 #include <system_error>
 
 #include "platform/Arquivos.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarComLimite.h"
 #include "platform/HoraLocal.h"
+#include "platform/NomesPrograma.h"
 #include "platform/Processo.h"
 #include "platform/Segredos.h"
 #include "update/AndamentoAtualizacao.h"
@@ -102,11 +104,13 @@ std::string Descricao(const fs::path& arquivo) {
 }
 
 // The version the downloaded file holds: argument 4, or what follows
-// "VELTRAX_IntegradorV" in its name.
+// "VELTRAX_IntegradorV" in its name ("VELTRAX_IntegradorV2.01.exe" on
+// Windows: 2.01).
 std::string VersaoNova(const std::vector<std::string>& argumentos, const std::string& arquivoNovo) {
     if (!Argumento(argumentos, 3).empty()) return argumentos[3];
-    const std::string nome = fs::path(arquivoNovo).filename().string();
-    const std::string prefixo = std::string(kNomeProgramaPadrao) + "V";
+    const std::string nome =
+        platform::semSufixoPrograma(platform::textoUtf8(platform::caminhoUtf8(arquivoNovo).filename()));
+    const std::string prefixo = std::string(kBasePrograma) + "V";
     return nome.rfind(prefixo, 0) == 0 ? nome.substr(prefixo.size()) : nome;
 }
 
@@ -153,7 +157,7 @@ std::chrono::milliseconds LimiteTeste() {
 void RemoverAtualizadorDaPasta(const std::string& pasta) {
     std::error_code ec;
     const fs::path proprio = platform::caminhoExecutavel();
-    const fs::path naPasta = fs::path(pasta) / kNomeAtualizadorPadrao;
+    const fs::path naPasta = fs::path(pasta) / platform::nomePrograma(kBaseAtualizador);
     if (!proprio.empty() && fs::equivalent(proprio, naPasta, ec)) fs::remove(naPasta, ec);
 }
 
@@ -191,7 +195,7 @@ int AtualizarNaPasta(const std::vector<std::string>& argumentos, Avisos& avisos,
                      const std::function<void()>& aoEsperar) {
     const std::string arg1 = Argumento(argumentos, 0);
     const fs::path arquivoPrograma =
-        arg1.empty() ? fs::path(platform::pastaPrograma()) / kNomeProgramaPadrao : fs::path(arg1);
+        arg1.empty() ? fs::path(platform::pastaPrograma()) / platform::nomePrograma(kBasePrograma) : fs::path(arg1);
     const std::string pasta = arquivoPrograma.parent_path().string();
     auto avisar = [&](const std::string& texto) {
         GravarNoLog(pasta, texto);

@@ -36,8 +36,10 @@ inline constexpr const char* kMensagemArquivosAusentes =
 // The error message: fixed lines followed directly by the error's own text.
 std::string MensagemErroAtualizacao(const std::string& erro);
 
-inline constexpr const char* kNomeProgramaPadrao = "VELTRAX_Integrador";
-inline constexpr const char* kNomeAtualizadorPadrao = "VELTRAX_Atualizador";
+// The program files' names before this system's suffix (".exe" on Windows,
+// platform::nomePrograma).
+inline constexpr const char* kBasePrograma = "VELTRAX_Integrador";
+inline constexpr const char* kBaseAtualizador = "VELTRAX_Atualizador";
 inline constexpr std::chrono::seconds kTempoTesteInicio{60};
 // The exit codes of the integrator's "--estado" that the test weighs.
 inline constexpr int kEstadoOk = 0;
@@ -69,7 +71,8 @@ void GravarNoLog(const std::string& pastaPrograma, const std::string& texto);
 // Runs the update for the command line `argumentos` (without the program
 // name): 1 the integrator's program file, 2 the downloaded file, 3 the
 // integrator's process id, 4 the new version (without it: what follows
-// "VELTRAX_IntegradorV" in the downloaded file's name). Every message goes
+// "VELTRAX_IntegradorV" in the downloaded file's name, up to the system's
+// program suffix). Every message goes
 // to `avisos` and to the log of the program file's folder; a replacement
 // that took place leaves one log line with both programs' sizes and
 // checksums. `aoEsperar` is called while waiting for the old process.

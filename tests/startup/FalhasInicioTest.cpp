@@ -140,8 +140,8 @@ TEST(FalhasInicio, EachFailureShowsItsBoxWithAWindowAndItsReasonOnStandardErrorW
          [](PastaProgramaTeste& p) { testsupport::writeFile(p.pasta() / "Veltrax", "um arquivo"); },
          [](PastaProgramaTeste&) { return std::string(); }, pasta},
         {"transmitter that cannot be had", [](PastaProgramaTeste&) {},
-         [](PastaProgramaTeste&) { return std::string(atualizacao::kLogBaixarSendQueue) + "HTTP/1.1 404 Not Found"; },
-         [](PastaProgramaTeste&) { return std::string(atualizacao::kMensagemBaixarSendQueue); }, true},
+         [](PastaProgramaTeste&) { return atualizacao::LogBaixarSendQueue() + "HTTP/1.1 404 Not Found"; },
+         [](PastaProgramaTeste&) { return atualizacao::MensagemBaixarSendQueue(); }, true},
     };
     testsupport::ServidorHttp semTransmissor;  // answers 404 to everything
     for (const Caso& c : casos) {

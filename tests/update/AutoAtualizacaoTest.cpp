@@ -277,7 +277,7 @@ TEST(AutoAtualizacao, AnAutomaticStartWhoseTransmitterCannotBeDownloadedEndsWith
     const auto logs = programa.arquivosLog();
     ASSERT_EQ(logs.size(), 1u);
     const std::string log = readFile(logs[0]);
-    EXPECT_NE(log.find(" - Problema ao baixar sendQueue.exe. Erro: HTTP/1.1 404 Not Found\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - Problema ao baixar sendQueue. Erro: HTTP/1.1 404 Not Found\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one entry only: " << log;
     EXPECT_FALSE(fs::exists(programa.pasta() / "Veltrax" / "sendQueue"));
 }

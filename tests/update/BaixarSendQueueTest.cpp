@@ -61,14 +61,14 @@ TEST_F(BaixarSendQueue, AFailedDownloadIsLoggedToldOutsideAutomaticModeAndEndsTh
         bucket.Responder(kCaminhoSendQueue, {404, "", false});
         auto p = principal(automatico);
         EXPECT_EQ(executar([&] { inicio::PrepararPastasTrabalho(*p); }), 0);
-        EXPECT_EQ(log(), std::string(kCarimbo) + "Problema ao baixar sendQueue.exe. Erro: HTTP/1.1 404 Not Found\r\n");
+        EXPECT_EQ(log(), std::string(kCarimbo) + "Problema ao baixar sendQueue. Erro: HTTP/1.1 404 Not Found\r\n");
         EXPECT_FALSE(fs::exists(sendQueue()));
         if (automatico) {
             EXPECT_TRUE(dialogos.mensagens.empty());
         } else {
             ASSERT_EQ(dialogos.mensagens.size(), 1u);
             EXPECT_EQ(dialogos.mensagens[0].titulo, "Erro");
-            EXPECT_EQ(dialogos.mensagens[0].texto, atualizacao::kMensagemBaixarSendQueue);
+            EXPECT_EQ(dialogos.mensagens[0].texto, atualizacao::MensagemBaixarSendQueue());
             EXPECT_EQ(dialogos.mensagens[0].icone, app::Icone::Erro);
         }
     }
@@ -149,7 +149,7 @@ TEST_F(BaixarSendQueue, ADownloadedTransmitterTheSystemWouldNotRunIsRemovedAndFe
         EXPECT_EQ(executar([&] { inicio::PrepararPastasTrabalho(*p); }), 0);
         const std::string texto = log();
         EXPECT_EQ(texto, std::string(kCarimbo) +
-                             "Problema ao baixar sendQueue.exe. Erro: o arquivo baixado foi removido e será baixado de "
+                             "Problema ao baixar sendQueue. Erro: o arquivo baixado foi removido e será baixado de "
                              "novo na próxima execução: " + c.motivo + "\r\n");
         EXPECT_FALSE(fs::exists(sendQueue()));
 
@@ -185,7 +185,7 @@ TEST_F(BaixarSendQueue, ATransmitterOnDiskTheSystemWouldNotRunIsReplaced) {
         fs::permissions(sendQueue(), c.permissoes);
         auto p = principal(true);
         EXPECT_FALSE(executar([&] { inicio::PrepararPastasTrabalho(*p); }));
-        EXPECT_EQ(log(), std::string(kCarimbo) + atualizacao::kLogSendQueueRemovido + c.motivo + "\r\n");
+        EXPECT_EQ(log(), std::string(kCarimbo) + atualizacao::LogSendQueueRemovido() + c.motivo + "\r\n");
         EXPECT_EQ(readFile(sendQueue()), transmissor);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/PastasTrabalho.h"
 #include "net/ClienteHttp.h"
 #include "support/VariavelAmbiente.h"
 
@@ -12,10 +13,31 @@ namespace {
 
 using testsupport::VariavelAmbiente;
 
-TEST(EnderecoAtualizacoes, ObjectNamesOfThisPlatform) {
-    EXPECT_EQ(atualizacao::ObjetoSendQueue(), "integrador-atualizacoes/sendQueueV2/sendQueue");
-    EXPECT_EQ(atualizacao::ObjetoPrograma("2.01"), "integrador-atualizacoes/VELTRAX_IntegradorV2.01");
-    EXPECT_EQ(atualizacao::NomeProgramaNovo("2.01"), "VELTRAX_IntegradorV2.01");
+// The bucket's program objects and the files they become carry the
+// system's program suffix; the versions file does not.
+TEST(EnderecoAtualizacoes, ObjectAndFileNamesOfThisPlatform) {
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    const app::PastasTrabalho pastas = app::CalcularPastasTrabalho("/programa/");
+    const struct {
+        std::string nome, noLinux, noWindows;
+    } casos[] = {
+        {atualizacao::ObjetoSendQueue(), "integrador-atualizacoes/sendQueueV2/sendQueue",
+         "integrador-atualizacoes/sendQueueV2/sendQueue.exe"},
+        {atualizacao::ObjetoPrograma("2.01"), "integrador-atualizacoes/VELTRAX_IntegradorV2.01",
+         "integrador-atualizacoes/VELTRAX_IntegradorV2.01.exe"},
+        {atualizacao::NomeProgramaNovo("2.01"), "VELTRAX_IntegradorV2.01", "VELTRAX_IntegradorV2.01.exe"},
+        {atualizacao::kObjetoVersoes, "integrador-atualizacoes/veltrax_versoes.txt",
+         "integrador-atualizacoes/veltrax_versoes.txt"},
+        {pastas.CaminhoSendQueue, "/programa/Veltrax/sendQueue", "/programa/Veltrax/sendQueue.exe"},
+        {pastas.CaminhoAtualizador, "/programa/VELTRAX_Atualizador", "/programa/VELTRAX_Atualizador.exe"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.nome, windows ? c.noWindows : c.noLinux);
+    // Every downloaded version's name begins alike, whatever its suffix.
+    EXPECT_EQ(atualizacao::NomeProgramaNovo("2.01").rfind(atualizacao::kPrefixoProgramaNovo, 0), 0u);
 }
 
 // Programs come over HTTPS, or over plain HTTP only from this machine.
