@@ -49,36 +49,53 @@ chave() {
 fontes="$cache/fontes"
 lista_deb_src=/etc/apt/sources.list.d/veltrax-deb-src.sources
 deb_src_posto=
+deb_src_atualizado=
 
 restaurar_fontes_apt() {
   [ -n "$deb_src_posto" ] || return 0
-  "${COMO_ROOT[@]}" rm -f "$lista_deb_src"
+  "${COMO_ROOT[@]}" rm -f "$lista_deb_src" "${lista_deb_src%.sources}.list"
   "${COMO_ROOT[@]}" apt-get update -q >/dev/null 2>&1 || true
   deb_src_posto=
 }
 trap restaurar_fontes_apt EXIT
 
-# por_deb_src: a deb-src entry for every Debian suite apt already reads.
+# por_deb_src: a deb-src twin of every Debian entry apt already reads
+# (the same addresses, suites, components and options, Signed-By included:
+# apt refuses two entries for one suite that differ in it), except where
+# the machine has one of its own.
 por_deb_src() {
-  [ -z "$deb_src_posto" ] || return 0
+  [ -z "$deb_src_atualizado" ] || return 0
   como_root || falhar "fetching Debian's source packages needs root or password-less sudo" \
     "Run this command as root once; later runs use the cache in $cache."
-  local suites
-  suites=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' 2>/dev/null |
-    sort -u | grep -E 'debian(-security)?/? ' || true)
-  [ -n "$suites" ] || falhar "apt reads no Debian suite to take source packages from" \
-    "Add Debian 12's package sources to /etc/apt and run the command again."
-  # Suites with a deb-src entry of the machine's own need none: a second one
-  # that differs in Signed-By would make apt refuse to read its sources.
-  suites=$(comm -23 <(echo "$suites") <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' \
-    'Identifier: Sources' 2>/dev/null | sort -u || true))
-  [ -n "$suites" ] || return 0
-  awk '{ print "Types: deb-src\nURIs: " $1 "\nSuites: " $2 "\nComponents: main\n" }' <<<"$suites" |
-    "${COMO_ROOT[@]}" tee "$lista_deb_src" >/dev/null
-  deb_src_posto=1
+  local gemeas=
+  if [ -n "$(apt-get indextargets 'Identifier: Sources' 2>/dev/null)" ]; then
+    :  # the machine already reads Debian's sources
+  else
+    gemeas=$(
+      for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+          /(^|\n)Types:[^\n]*deb/ && !/(^|\n)Enabled: *no/ && /debian/ {
+            sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
+      done
+      for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        sed -n 's/^deb \(.*debian.*\)$/deb-src \1/p' "$f"
+      done)
+    [ -n "$gemeas" ] || falhar "apt reads no Debian suite to take source packages from" \
+      "Add Debian 12's package sources to /etc/apt and run the command again."
+    # One-line entries go into a .list file, the others into a .sources file.
+    local linhas
+    linhas=$(grep '^deb-src ' <<<"$gemeas" || true)
+    [ -z "$linhas" ] || "${COMO_ROOT[@]}" tee "${lista_deb_src%.sources}.list" >/dev/null <<<"$linhas"
+    linhas=$(grep -v '^deb-src ' <<<"$gemeas" || true)
+    [ -z "$linhas" ] || "${COMO_ROOT[@]}" tee "$lista_deb_src" >/dev/null <<<"$linhas"
+    deb_src_posto=1
+  fi
   passo_silencioso "$cache/apt-update.log" "apt-get update with the source entries failed" \
     "Check the network and /etc/apt, then run the command again." \
     "${COMO_ROOT[@]}" apt-get update -q
+  deb_src_atualizado=1
 }
 
 # fonte <package>: sets FONTE to the unpacked, patched source folder of the
@@ -126,8 +143,9 @@ construida() {
 # --- Qt --------------------------------------------------------------------
 
 # Core, Gui and Widgets as DLLs and the Windows platform plugin; everything
-# the program does not use is switched off. QT_HOST_PATH is the build
-# machine's Qt of the same version (moc, rcc, uic).
+# the program does not use is switched off (tablets too: Debian's source
+# leaves out the Wintab header their support needs). QT_HOST_PATH is the
+# build machine's Qt of the same version (moc, rcc, uic).
 construir_qt() {
   local destino=$1 src
   fonte qt6-base
@@ -144,6 +162,9 @@ construir_qt() {
       -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
       -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF \
       -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
+      -DFEATURE_tabletevent=OFF -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF \
+      -DFEATURE_calendarwidget=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF \
+      -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF \
       -DFEATURE_sql_sqlite=OFF -DFEATURE_openssl=OFF -DFEATURE_glib=OFF \
       -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
       -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_doubleconversion=OFF
