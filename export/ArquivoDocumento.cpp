@@ -67,7 +67,12 @@ std::string motivoNomeImpossivel(const std::string& nome) {
 
 }  // namespace
 
-bool ErroDoDisco(int erro) { return erro == ENOSPC || erro == EDQUOT || erro == EROFS || erro == EIO; }
+bool ErroDoDisco(int erro) {
+#ifdef EDQUOT  // a quota; Windows has no such errno value (a full disk there is ENOSPC)
+    if (erro == EDQUOT) return true;
+#endif
+    return erro == ENOSPC || erro == EROFS || erro == EIO;
+}
 
 FalhaDisco::FalhaDisco(const std::string& pasta, int erro)
     : std::runtime_error("Envio interrompido: a pasta " + pasta + " não aceita mais arquivos (" + std::strerror(erro) +
