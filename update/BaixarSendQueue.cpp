@@ -6,6 +6,7 @@
 
 #include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
+#include "platform/CaminhoUtf8.h"
 #include "update/BaixarPrograma.h"
 #include "update/Conexao.h"
 #include "update/EnderecoAtualizacoes.h"
@@ -16,7 +17,7 @@ namespace {
 
 void Remover(const std::string& caminho) {
     std::error_code ec;
-    std::filesystem::remove(caminho, ec);
+    std::filesystem::remove(platform::caminhoUtf8(caminho), ec);
 }
 
 // The transmitter downloaded and checked; a file the system would not run
@@ -34,7 +35,7 @@ void Baixar(app::TFPrincipal& p) {
 
 void PrepararSendQueue(app::TFPrincipal& p) {
     std::error_code ec;
-    if (std::filesystem::exists(p.pastas.CaminhoSendQueue, ec)) {
+    if (std::filesystem::exists(platform::caminhoUtf8(p.pastas.CaminhoSendQueue), ec)) {
         const std::string motivo = MotivoNaoExecutavel(p.pastas.CaminhoSendQueue);
         if (motivo.empty()) return;
         Remover(p.pastas.CaminhoSendQueue);
