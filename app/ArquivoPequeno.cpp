@@ -4,12 +4,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/CaminhoUtf8.h"
+
 namespace app {
 namespace {
 
 [[noreturn]] void grandeDemais(const std::string& caminho, std::size_t limite) {
     std::error_code ec;
-    const auto tamanho = std::filesystem::file_size(caminho, ec);
+    const auto tamanho = std::filesystem::file_size(platform::caminhoUtf8(caminho), ec);
     const std::string quanto = ec ? "mais de " + std::to_string(limite) : std::to_string(tamanho);
     throw std::runtime_error("O arquivo " + caminho + " tem " + quanto + " bytes, mais que o limite de " +
                              std::to_string(limite) + " bytes; não foi lido.");
@@ -18,7 +20,7 @@ namespace {
 }  // namespace
 
 std::optional<std::string> LerArquivoPequeno(const std::string& caminho, std::size_t limite) {
-    std::ifstream in(caminho, std::ios::binary);
+    std::ifstream in(platform::caminhoUtf8(caminho), std::ios::binary);
     if (!in) return std::nullopt;
     std::string conteudo(limite + 1, '\0');
     in.read(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));

@@ -7,6 +7,7 @@
 #include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
+#include "platform/CaminhoUtf8.h"
 
 namespace app {
 namespace {
@@ -47,7 +48,7 @@ db::ConnectParams ParametrosConexaoHost() {
 std::string CaminhoIni(const std::string& pastaPrograma) {
     std::string caminho = pastaPrograma + "config/talu.ini";
     std::error_code ec;
-    return std::filesystem::is_regular_file(caminho, ec) ? caminho : std::string();
+    return std::filesystem::is_regular_file(platform::caminhoUtf8(caminho), ec) ? caminho : std::string();
 }
 
 void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db::Connection& anexos,

@@ -10,6 +10,7 @@
 
 #include "app/ErroPadrao.h"
 #include "platform/ArquivoInteiro.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/HoraLocal.h"
 #include "platform/Segredos.h"
 
@@ -21,7 +22,7 @@ constexpr size_t kLinhasPorArquivo = 1000;
 // Lines of a file: a CR, an LF or a CR LF ends a line.
 std::vector<std::string> lerLinhas(const std::string& caminho) {
     std::vector<std::string> linhas;
-    std::ifstream in(caminho, std::ios::binary);
+    std::ifstream in(platform::caminhoUtf8(caminho), std::ios::binary);
     if (!in) return linhas;
     std::stringstream s;
     s << in.rdbuf();

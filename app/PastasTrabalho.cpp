@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/Arquivos.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/NomesPrograma.h"
 
 namespace app {
@@ -22,14 +23,15 @@ void CriarPastaSeNaoExiste(const std::string& pasta) {
     // Documents hold the broker's data (user passwords among them): a folder
     // made here is its owner's alone. An existing folder keeps its modes.
     std::error_code ec;
-    if (!std::filesystem::is_directory(pasta, ec)) platform::criarPastaPrivada(pasta);
+    if (!std::filesystem::is_directory(platform::caminhoUtf8(pasta), ec)) platform::criarPastaPrivada(pasta);
 }
 
 int PastaGravavel(const std::string& pasta) { return platform::pastaGravavel(pasta); }
 
 void ExcluirArquivoSeExiste(const std::string& caminho) {
+    const std::filesystem::path arquivo = platform::caminhoUtf8(caminho);
     std::error_code ec;
-    if (std::filesystem::exists(caminho, ec)) std::filesystem::remove(caminho, ec);
+    if (std::filesystem::exists(arquivo, ec)) std::filesystem::remove(arquivo, ec);
 }
 
 }  // namespace app

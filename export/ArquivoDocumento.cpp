@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/ArquivoInteiro.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/Processo.h"
 
 namespace exportacao {
@@ -14,7 +15,7 @@ namespace {
 
 std::string espacoLivre(const std::string& pasta) {
     std::error_code ec;
-    const auto espaco = std::filesystem::space(pasta, ec);
+    const auto espaco = std::filesystem::space(platform::caminhoUtf8(pasta), ec);
     if (ec) return "espaço livre desconhecido";
     return std::to_string(espaco.available / 1024) + " KiB livres";
 }
@@ -67,7 +68,7 @@ std::string motivoNomeImpossivel(const std::string& nome) {
 }  // namespace
 
 bool ErroDoDisco(int erro) {
-#ifdef EDQUOT  // Windows has no quotas in errno terms: a full quota is ENOSPC there
+#ifdef EDQUOT  // a quota; Windows has no such errno value (a full disk there is ENOSPC)
     if (erro == EDQUOT) return true;
 #endif
     return erro == ENOSPC || erro == EROFS || erro == EIO;
@@ -106,11 +107,11 @@ void RemoverTemporariosAbandonados(const std::string& pasta) {
     // Earlier versions wrote "<folder>.tmp-<process id>" beside the folder.
     std::string base = pasta;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    const std::filesystem::path folder = std::filesystem::path(base).parent_path();
-    const std::string prefixo = std::filesystem::path(base).filename().string() + ".tmp-";
+    const std::filesystem::path caminho = platform::caminhoUtf8(base);
+    const std::string prefixo = platform::textoUtf8(caminho.filename()) + ".tmp-";
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string nome = e.path().filename().string();
+    for (const auto& e : std::filesystem::directory_iterator(caminho.parent_path(), ec)) {
+        const std::string nome = platform::textoUtf8(e.path().filename());
         if (nome.rfind(prefixo, 0) != 0) continue;
         const long dono = platform::processoDoTemporario(nome);
         if (dono > 0 && !platform::processoExiste(dono)) std::filesystem::remove(e.path(), ec);

@@ -3,13 +3,14 @@
 #include <filesystem>
 
 #include "platform/ArquivosDaPasta.h"
+#include "platform/CaminhoUtf8.h"
 
 namespace estado {
 namespace {
 
 std::optional<Instante> modificadoEm(const std::string& caminho) {
     std::error_code ec;
-    const auto quando = std::filesystem::last_write_time(caminho, ec);
+    const auto quando = std::filesystem::last_write_time(platform::caminhoUtf8(caminho), ec);
     if (ec) return std::nullopt;  // gone since the listing: delivered meanwhile
     return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(quando));
 }
@@ -25,7 +26,7 @@ EstadoPastaFila LerPastaFila(const app::PastasTrabalho& pastas) {
         if (!p.maisAntigo || *quando < *p.maisAntigo) p.maisAntigo = quando;
     }
     std::error_code ec;
-    p.sendQueueExiste = std::filesystem::exists(pastas.CaminhoSendQueue, ec);
+    p.sendQueueExiste = std::filesystem::exists(platform::caminhoUtf8(pastas.CaminhoSendQueue), ec);
     return p;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/RetencaoLogs.h"
 #include "platform/ArquivosDaPasta.h"
+#include "platform/CaminhoUtf8.h"
 #include "status/Instantes.h"
 
 namespace estado {
@@ -22,7 +23,7 @@ std::optional<std::string> arquivoMaisRecente(const std::string& pasta) {
         long id = 0;
         if (!app::NomeDeLogDoPrograma(caminho.substr(pasta.size()), &id) || id == 0) continue;
         std::error_code ec;
-        const auto quando = std::filesystem::last_write_time(caminho, ec);
+        const auto quando = std::filesystem::last_write_time(platform::caminhoUtf8(caminho), ec);
         if (ec) continue;
         if (!escolhido || quando >= maisRecente) {
             escolhido = caminho;
@@ -59,7 +60,7 @@ std::optional<EntradaLog> ultimaEntrada(std::string texto) {
 std::optional<EntradaLog> LerUltimaEntradaLog(const std::string& pastaLogs) {
     const std::optional<std::string> arquivo = arquivoMaisRecente(pastaLogs);
     if (!arquivo) return std::nullopt;
-    std::ifstream in(*arquivo, std::ios::binary);
+    std::ifstream in(platform::caminhoUtf8(*arquivo), std::ios::binary);
     std::stringstream conteudo;
     conteudo << in.rdbuf();
     std::optional<EntradaLog> e = ultimaEntrada(conteudo.str());

@@ -1,10 +1,10 @@
 #include "update/AndamentoAtualizacao.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/ArquivoInteiro.h"
+#include "platform/CaminhoUtf8.h"
 
 namespace atualizacao {
 namespace {
@@ -22,9 +22,10 @@ std::string umaLinha(const std::string& texto) {
 
 int GravarAndamento(const std::string& pastaVeltrax, const AndamentoAtualizacao& a) {
     // Owner-only, as the program's other folders.
+    const std::filesystem::path pasta = platform::caminhoUtf8(pastaVeltrax);
     std::error_code ec;
-    if (std::filesystem::create_directory(pastaVeltrax, ec))
-        std::filesystem::permissions(pastaVeltrax, std::filesystem::perms::owner_all, ec);
+    if (std::filesystem::create_directory(pasta, ec))
+        std::filesystem::permissions(pasta, std::filesystem::perms::owner_all, ec);
     const std::string texto = "versao=" + umaLinha(a.versao) + "\netapa=" + kNomesEtapas[static_cast<int>(a.etapa)] +
                               "\nmotivo=" + umaLinha(a.motivo) + "\n";
     return platform::gravarArquivoInteiro(pastaVeltrax, kArquivoAndamento, texto, platform::Durabilidade::NoDisco,
@@ -32,7 +33,7 @@ int GravarAndamento(const std::string& pastaVeltrax, const AndamentoAtualizacao&
 }
 
 std::optional<AndamentoAtualizacao> LerAndamento(const std::string& pastaVeltrax) {
-    std::ifstream arquivo(pastaVeltrax + kArquivoAndamento, std::ios::binary);
+    std::ifstream arquivo(platform::caminhoUtf8(pastaVeltrax + kArquivoAndamento), std::ios::binary);
     if (!arquivo) return std::nullopt;
     AndamentoAtualizacao a;
     bool temEtapa = false;
@@ -55,7 +56,8 @@ std::optional<AndamentoAtualizacao> LerAndamento(const std::string& pastaVeltrax
 }
 
 void RemoverAndamento(const std::string& pastaVeltrax) {
-    std::remove((pastaVeltrax + kArquivoAndamento).c_str());
+    std::error_code ec;
+    std::filesystem::remove(platform::caminhoUtf8(pastaVeltrax + kArquivoAndamento), ec);
 }
 
 }  // namespace atualizacao

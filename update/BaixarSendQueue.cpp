@@ -6,6 +6,7 @@
 
 #include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/NomesPrograma.h"
 #include "update/BaixarPrograma.h"
 #include "update/Conexao.h"
@@ -19,7 +20,7 @@ std::string arquivoSendQueue() { return platform::nomePrograma(app::kBaseSendQue
 
 void Remover(const std::string& caminho) {
     std::error_code ec;
-    std::filesystem::remove(caminho, ec);
+    std::filesystem::remove(platform::caminhoUtf8(caminho), ec);
 }
 
 // The transmitter downloaded and checked; a file the system would not run
@@ -51,7 +52,7 @@ std::string MensagemBaixarSendQueue() {
 
 void PrepararSendQueue(app::TFPrincipal& p) {
     std::error_code ec;
-    if (std::filesystem::exists(p.pastas.CaminhoSendQueue, ec)) {
+    if (std::filesystem::exists(platform::caminhoUtf8(p.pastas.CaminhoSendQueue), ec)) {
         const std::string motivo = MotivoNaoExecutavel(p.pastas.CaminhoSendQueue);
         if (motivo.empty()) return;
         Remover(p.pastas.CaminhoSendQueue);

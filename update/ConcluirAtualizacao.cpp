@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/TFPrincipal.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarComLimite.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processos.h"
@@ -40,7 +41,7 @@ void EncerrarTestesDe(const fs::path& arquivo) {
     } catch (const std::exception&) {
         return;
     }
-    const std::string nome = arquivo.string();
+    const std::string nome = platform::textoUtf8(arquivo);
     for (const auto& processo : processos)
         if (processo.caminhoExecutavel == nome || processo.caminhoExecutavel == nome + " (deleted)")
             platform::encerrarPrograma(processo.id, true);
@@ -50,8 +51,9 @@ void EncerrarTestesDe(const fs::path& arquivo) {
 // is asked before it is installed), or nothing when it is not a program of
 // this machine or does not answer.
 std::optional<std::string> VersaoDoPrograma(const fs::path& arquivo) {
-    if (!MotivoNaoProgramaDestaMaquina(arquivo.string()).empty()) return std::nullopt;
-    const auto r = platform::executarComLimite(arquivo.string(), {"--versao"}, {}, arquivo.parent_path().string(),
+    const std::string caminho = platform::textoUtf8(arquivo);
+    if (!MotivoNaoProgramaDestaMaquina(caminho).empty()) return std::nullopt;
+    const auto r = platform::executarComLimite(caminho, {"--versao"}, {}, platform::textoUtf8(arquivo.parent_path()),
                                                kTempoVersao, 256);
     if (!r.terminouNormalmente() || r.codigo != 0) return std::nullopt;
     std::string versao = r.saida;
@@ -63,7 +65,8 @@ std::optional<std::string> VersaoDoPrograma(const fs::path& arquivo) {
 // The record's update, finished or undone; the run-log line says which.
 std::string ConcluirRegistrada(app::TFPrincipal& p, const AndamentoAtualizacao& a) {
     const std::string atual = app::TFPrincipal::VersaoPrograma;
-    const fs::path baixado = fs::path(p.ambiente().pastaPrograma) / NomeProgramaNovo(a.versao);
+    const fs::path baixado =
+        platform::caminhoUtf8(p.ambiente().pastaPrograma) / platform::caminhoUtf8(NomeProgramaNovo(a.versao));
     EncerrarTestesDe(baixado);
     Remover(baixado);
     switch (a.etapa) {
@@ -86,18 +89,18 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
     const std::string atual = app::TFPrincipal::VersaoPrograma;
     const std::optional<std::string> versaoAntiga = VersaoDoPrograma(antigo);
     if (!versaoAntiga) {
-        p.GravarLog("Arquivo " + antigo.string() + " removido: não é um programa que responde --versao");
+        p.GravarLog("Arquivo " + platform::textoUtf8(antigo) + " removido: não é um programa que responde --versao");
         Remover(antigo);
         return false;
     }
     std::error_code ec;
     fs::rename(antigo, programa, ec);
     if (ec) {
-        p.GravarLog("Não foi possível restaurar " + antigo.string() + ": " + ec.message());
+        p.GravarLog("Não foi possível restaurar " + platform::textoUtf8(antigo) + ": " + ec.message());
         return false;
     }
     GravarVersaoDescartada(p.pastas.PastaVeltrax, atual, kMotivoInterrompida);
-    Remover(p.pastas.CaminhoAtualizador);
+    Remover(platform::caminhoUtf8(p.pastas.CaminhoAtualizador));
     p.GravarLog("Atualização " + atual + " interrompida antes do teste; versão " + *versaoAntiga + " restaurada");
     return true;
 }
@@ -107,7 +110,7 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
 void RemoverBaixados(const fs::path& pasta) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(pasta, ec)) {
-        const std::string nome = e.path().filename().string();
+        const std::string nome = platform::textoUtf8(e.path().filename());
         if (nome.rfind(kPrefixoProgramaNovo, 0) != 0 || !e.is_regular_file(ec)) continue;
         EncerrarTestesDe(e.path());
         Remover(e.path());
@@ -118,8 +121,8 @@ void RemoverBaixados(const fs::path& pasta) {
 
 void ConcluirAtualizacao(app::TFPrincipal& p) {
     if (AtualizadorEmExecucao(p.pastas.CaminhoAtualizador)) return;
-    const fs::path programa = p.ambiente().caminhoExecutavel;
-    const fs::path antigo = programa.string() + ".old";
+    const fs::path programa = platform::caminhoUtf8(p.ambiente().caminhoExecutavel);
+    const fs::path antigo = platform::caminhoUtf8(p.ambiente().caminhoExecutavel + ".old");
     const auto andamento = LerAndamento(p.pastas.PastaVeltrax);
     std::error_code ec;
     const bool temAntigo = fs::exists(antigo, ec);
@@ -130,7 +133,7 @@ void ConcluirAtualizacao(app::TFPrincipal& p) {
         // under that name is no way back either.
         if (temAntigo && (andamento->etapa == EtapaAtualizacao::Aprovada || MesmoArquivo(programa, antigo)))
             Remover(antigo);
-        Remover(p.pastas.CaminhoAtualizador);
+        Remover(platform::caminhoUtf8(p.pastas.CaminhoAtualizador));
         RemoverAndamento(p.pastas.PastaVeltrax);
         p.GravarLog(linha);
         if (!fs::exists(antigo, ec)) return;
@@ -141,12 +144,12 @@ void ConcluirAtualizacao(app::TFPrincipal& p) {
         } else {
             // This process is the untested program: the start goes on as
             // the restored one, or ends when that cannot be done.
-            if (p.ambiente().reexecutar) p.ambiente().reexecutar(programa.string());
+            if (p.ambiente().reexecutar) p.ambiente().reexecutar(p.ambiente().caminhoExecutavel);
             p.EncerrarAplicacao();
         }
     }
-    RemoverBaixados(p.ambiente().pastaPrograma);
-    Remover(p.pastas.CaminhoAtualizador);
+    RemoverBaixados(platform::caminhoUtf8(p.ambiente().pastaPrograma));
+    Remover(platform::caminhoUtf8(p.pastas.CaminhoAtualizador));
 }
 
 }  // namespace atualizacao

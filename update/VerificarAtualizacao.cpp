@@ -8,6 +8,7 @@
 
 #include "app/FalhaInicio.h"
 #include "app/TFPrincipal.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/NomesPrograma.h"
 #include "platform/Processos.h"
 #include "update/ArquivoVersoes.h"
@@ -26,7 +27,7 @@ using rede::ErroHttp;
 
 void Remover(const std::string& caminho) {
     std::error_code ec;
-    std::filesystem::remove(caminho, ec);
+    std::filesystem::remove(platform::caminhoUtf8(caminho), ec);
 }
 
 // A version that will not be installed: one run-log line saying why, and

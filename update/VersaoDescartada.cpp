@@ -5,6 +5,7 @@
 
 #include "platform/ArquivoInteiro.h"
 #include "platform/Arquivos.h"
+#include "platform/CaminhoUtf8.h"
 
 namespace atualizacao {
 namespace {
@@ -28,7 +29,7 @@ int GravarVersaoDescartada(const std::string& pastaVeltrax, const std::string& v
 }
 
 std::optional<VersaoDescartada> LerVersaoDescartada(const std::string& pastaVeltrax) {
-    std::ifstream arquivo(pastaVeltrax + kArquivoVersaoDescartada, std::ios::binary);
+    std::ifstream arquivo(platform::caminhoUtf8(pastaVeltrax + kArquivoVersaoDescartada), std::ios::binary);
     if (!arquivo) return std::nullopt;
     VersaoDescartada d;
     bool temQuando = false;

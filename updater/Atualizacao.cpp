@@ -75,12 +75,14 @@ bool AguardarIntegrador(long idProcesso, const std::string& arquivoPrograma,
 }
 
 std::string Falha(const char* acao, const fs::path& de, const fs::path& para, int erro) {
-    return std::string("Não foi possível ") + acao + " \"" + de.string() + "\" para \"" + para.string() +
-           "\": " + std::strerror(erro);
+    return std::string("Não foi possível ") + acao + " \"" + platform::textoUtf8(de) + "\" para \"" +
+           platform::textoUtf8(para) + "\": " + std::strerror(erro);
 }
 
 // Puts the data of a file, or the names in a folder, on disk.
-int Sincronizar(const fs::path& caminho, bool pasta) { return platform::sincronizarNoDisco(caminho.string(), pasta); }
+int Sincronizar(const fs::path& caminho, bool pasta) {
+    return platform::sincronizarNoDisco(platform::textoUtf8(caminho), pasta);
+}
 
 bool ArquivoExiste(const fs::path& p) {
     std::error_code ec;
@@ -117,9 +119,9 @@ std::string VersaoNova(const std::vector<std::string>& argumentos, const std::st
 // "--estado" of `programa` without a display, in the program folder, with
 // the limit of the start-up test.
 platform::ResultadoExecucao Estado(const fs::path& programa, const fs::path& pasta, std::chrono::milliseconds limite) {
-    return platform::executarComLimite(programa.string(), {"--estado"},
+    return platform::executarComLimite(platform::textoUtf8(programa), {"--estado"},
                                        platform::ambienteSem({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}),
-                                       pasta.string(), limite, 64 * 1024);
+                                       platform::textoUtf8(pasta), limite, 64 * 1024);
 }
 
 bool Entre(int codigo, std::initializer_list<int> codigos) {
@@ -156,8 +158,8 @@ std::chrono::milliseconds LimiteTeste() {
 // version it ran before. A copy elsewhere (tests) is left alone.
 void RemoverAtualizadorDaPasta(const std::string& pasta) {
     std::error_code ec;
-    const fs::path proprio = platform::caminhoExecutavel();
-    const fs::path naPasta = fs::path(pasta) / platform::nomePrograma(kBaseAtualizador);
+    const fs::path proprio = platform::caminhoUtf8(platform::caminhoExecutavel());
+    const fs::path naPasta = platform::caminhoUtf8(pasta) / platform::nomePrograma(kBaseAtualizador);
     if (!proprio.empty() && fs::equivalent(proprio, naPasta, ec)) fs::remove(naPasta, ec);
 }
 
@@ -171,10 +173,10 @@ std::string MensagemErroAtualizacao(const std::string& erro) {
 
 void GravarNoLog(const std::string& pastaPrograma, const std::string& texto) {
     // Owner-only, as the integrator's own folders and logs.
-    const fs::path veltrax = fs::path(pastaPrograma) / "Veltrax";
+    const fs::path veltrax = platform::caminhoUtf8(pastaPrograma) / "Veltrax";
     const fs::path pasta = veltrax / "logs";
-    platform::criarPastaPrivada(veltrax.string());
-    platform::criarPastaPrivada(pasta.string());
+    platform::criarPastaPrivada(platform::textoUtf8(veltrax));
+    platform::criarPastaPrivada(platform::textoUtf8(pasta));
     std::string linha;
     for (char c : platform::OcultarSenhasUrl(texto)) {
         if (c == '\r') continue;
@@ -186,7 +188,7 @@ void GravarNoLog(const std::string& pastaPrograma, const std::string& texto) {
     std::strftime(data, sizeof data, "%d/%m/%Y %H:%M:%S", &local);
     const std::string registro =
         std::string(data) + " [" + std::to_string(platform::idProcesso()) + "] " + linha + "\n";
-    platform::acrescentarArquivoPrivado((pasta / "VELTRAX_Atualizador.log").string(), registro);
+    platform::acrescentarArquivoPrivado(platform::textoUtf8(pasta / "VELTRAX_Atualizador.log"), registro);
 }
 
 namespace {
@@ -194,15 +196,17 @@ namespace {
 int AtualizarNaPasta(const std::vector<std::string>& argumentos, Avisos& avisos,
                      const std::function<void()>& aoEsperar) {
     const std::string arg1 = Argumento(argumentos, 0);
-    const fs::path arquivoPrograma =
-        arg1.empty() ? fs::path(platform::pastaPrograma()) / platform::nomePrograma(kBasePrograma) : fs::path(arg1);
-    const std::string pasta = arquivoPrograma.parent_path().string();
+    const fs::path arquivoPrograma = arg1.empty() ? platform::caminhoUtf8(platform::pastaPrograma()) /
+                                                        platform::nomePrograma(kBasePrograma)
+                                                  : platform::caminhoUtf8(arg1);
+    const std::string pasta = platform::textoUtf8(arquivoPrograma.parent_path());
     auto avisar = [&](const std::string& texto) {
         GravarNoLog(pasta, texto);
         avisos.Mostrar(texto);
     };
 
     const std::string arquivoNovo = Argumento(argumentos, 1);
+    const fs::path caminhoNovo = platform::caminhoUtf8(arquivoNovo);
     if (arquivoNovo.empty()) {
         avisar(kMensagemSemArquivoNovo);
         return 1;
@@ -215,13 +219,13 @@ int AtualizarNaPasta(const std::vector<std::string>& argumentos, Avisos& avisos,
         return 1;
     }
 
-    bool encerrado = AguardarIntegrador(idProcesso, arquivoPrograma.string(), aoEsperar);
-    if (!ArquivoExiste(arquivoPrograma) || !ArquivoExiste(arquivoNovo) || !encerrado) {
+    bool encerrado = AguardarIntegrador(idProcesso, platform::textoUtf8(arquivoPrograma), aoEsperar);
+    if (!ArquivoExiste(arquivoPrograma) || !ArquivoExiste(caminhoNovo) || !encerrado) {
         avisar(kMensagemArquivosAusentes);
         return 1;
     }
 
-    return Substituir(arquivoPrograma, arquivoNovo, VersaoNova(argumentos, arquivoNovo), avisar, LimiteTeste());
+    return Substituir(arquivoPrograma, caminhoNovo, VersaoNova(argumentos, arquivoNovo), avisar, LimiteTeste());
 }
 
 }  // namespace
@@ -230,7 +234,8 @@ int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos, const 
     const int r = AtualizarNaPasta(argumentos, avisos, aoEsperar);
     if (r != 0) {
         const std::string arg1 = Argumento(argumentos, 0);
-        RemoverAtualizadorDaPasta(arg1.empty() ? platform::pastaPrograma() : fs::path(arg1).parent_path().string());
+        RemoverAtualizadorDaPasta(arg1.empty() ? platform::pastaPrograma()
+                                               : platform::textoUtf8(platform::caminhoUtf8(arg1).parent_path()));
     }
     return r;
 }
@@ -238,8 +243,8 @@ int Atualizar(const std::vector<std::string>& argumentos, Avisos& avisos, const 
 int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, const std::string& versao,
                const std::function<void(const std::string&)>& avisar, std::chrono::milliseconds limite) {
     const fs::path pasta = arquivoPrograma.parent_path();
-    const std::string pastaVeltrax = (pasta / "Veltrax").string() + "/";
-    const fs::path antigo = arquivoPrograma.string() + kSufixoAntigo;
+    const std::string pastaVeltrax = platform::textoUtf8(pasta / "Veltrax") + "/";
+    const fs::path antigo = fs::path(arquivoPrograma) += kSufixoAntigo;
     const std::string anterior = Descricao(arquivoPrograma);
     using atualizacao::EtapaAtualizacao;
     // Each step is recorded before it is taken, so that a start after a
@@ -278,7 +283,7 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
 
     // The new file whole on disk before it takes the program's name.
     if (int erro = Sincronizar(arquivoNovo, false))
-        return desfazer("Não foi possível gravar \"" + arquivoNovo.string() + "\" no disco: " + std::strerror(erro));
+        return desfazer("Não foi possível gravar \"" + platform::textoUtf8(arquivoNovo) + "\" no disco: " + std::strerror(erro));
     // The old program stays reachable as ".old", a second name of the same
     // file: the program's own name never stops naming a whole program.
     std::error_code ec;
@@ -292,12 +297,12 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
         return desfazer(Falha("renomear", arquivoNovo, arquivoPrograma, erro));
     }
     Sincronizar(pasta, true);
-    GravarNoLog(pasta.string(), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
+    GravarNoLog(platform::textoUtf8(pasta), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
                                     Descricao(arquivoPrograma));
     if (fs::remove(antigo, ec); ec) {
         // The new version is in place; the integrator's next start removes
         // the file that is left.
-        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + antigo.string() + "\": " + ec.message()));
+        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + platform::textoUtf8(antigo) + "\": " + ec.message()));
         return 0;
     }
     Sincronizar(pasta, true);

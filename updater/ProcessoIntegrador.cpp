@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/AlcaProcesso.h"
+#include "platform/CaminhoUtf8.h"
 #include "platform/Processo.h"
 #include "platform/Processos.h"
 
@@ -18,11 +19,16 @@ using Relogio = std::chrono::steady_clock;
 
 constexpr int kFatiaMs = 50;
 
+// The last part of a UTF-8 path, in UTF-8.
+std::string NomeDoArquivo(const std::string& caminho) {
+    return platform::textoUtf8(platform::caminhoUtf8(caminho).filename());
+}
+
 // The path as the system reports a running executable: absolute, links resolved.
 std::string CaminhoReal(const std::string& caminho) {
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(caminho, ec), ec);
-    return ec ? caminho : p.string();
+    fs::path p = fs::weakly_canonical(fs::absolute(platform::caminhoUtf8(caminho), ec), ec);
+    return ec ? caminho : platform::textoUtf8(p);
 }
 
 // A hold on one process that stays bound to it even if its identifier is
@@ -69,7 +75,7 @@ private:
 std::string ExecutavelDoProcesso(long id) { return platform::executavelDoProcesso(id); }
 
 std::string NomeDoProcesso(long id) {
-    return fs::path(ExecutavelDoProcesso(id)).filename().string();
+    return NomeDoArquivo(ExecutavelDoProcesso(id));
 }
 
 long ProcessoPorNome(const std::string& nome) {
@@ -77,7 +83,7 @@ long ProcessoPorNome(const std::string& nome) {
     const long proprio = platform::idProcesso();
     try {
         for (const auto& p : platform::listarProcessos())
-            if (p.id != proprio && fs::path(p.caminhoExecutavel).filename() == nome) return p.id;
+            if (p.id != proprio && NomeDoArquivo(p.caminhoExecutavel) == nome) return p.id;
     } catch (const std::system_error&) {
     }
     return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Processo.h"
 #include "platform/Segredos.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/Tela.h"
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
     // starts it on /dev/null, a person may not): a closed pipe must not end
     // the update halfway (the message is in the log all the same).
     platform::ignorarSaidaFechada();
-    std::vector<std::string> argumentos(argv + 1, argv + argc);
+    // The program files it is given are paths in UTF-8, as the program keeps
+    // them (on Windows argv is in the ANSI code page).
+    const std::vector<std::string> argumentos = platform::argumentosDoPrograma(argc, argv);
     if (!platform::telaDisponivel()) {
         AvisosNoTerminal avisos;
         return atualizador::Atualizar(argumentos, avisos);

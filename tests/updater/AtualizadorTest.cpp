@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 
-#include "updater/Atualizacao.h"
+#include "platform/CaminhoUtf8.h"
+#include "support/NomesNoDisco.h"
 #include "support/VariavelAmbiente.h"
+#include "updater/Atualizacao.h"
 #include "updater/ProcessosTeste.h"
 
 namespace {
@@ -20,7 +23,7 @@ using testsupport::writeFile;
 // of /bin/sleep, so that it can run) and a downloaded new version.
 class Instalacao {
 public:
-    Instalacao() {
+    explicit Instalacao(const std::string& prefixo = "veltrax-atualizador") : dir(prefixo) {
         fs::copy_file(VELTRAX_ATUALIZADOR_EXE, atualizador());
         fs::copy_file("/bin/sleep", programa());
         conteudoAntigo = readFile(programa());
@@ -53,7 +56,7 @@ public:
         EXPECT_FALSE(fs::exists(antigo()));
     }
 
-    testsupport::TempDir dir{"veltrax-atualizador"};
+    testsupport::TempDir dir;
     std::string conteudoAntigo;
     const std::string conteudoNovo = "#!/bin/sh\necho nova versao\n";
 };
@@ -228,6 +231,25 @@ TEST(Atualizador, WithoutProcessIdTheIntegratorIsFoundByItsProgramFile) {
     EXPECT_EQ(s.codigo, 0) << s.erro;
     EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
     inst.EsperarAtualizado();
+}
+
+// A program folder whose name holds accented letters and a character beyond
+// the Basic Multilingual Plane: the updater finds the integrator by its
+// program file there, puts the new version in place and writes its log
+// under the folder's own name.
+TEST(Atualizador, HandOffInAFolderWithAnAccentedNameKeepsItsNames) {
+    Instalacao inst("Instalação São João \U0001F600");
+    Filho integrador(inst.programa(), {"60"});
+    Saida s = inst.Executar({inst.programa().string(), inst.novo().string()});
+    EXPECT_EQ(s.codigo, 0) << s.erro;
+    EXPECT_EQ(integrador.sinalDoFim(), SIGTERM);
+    inst.EsperarAtualizado();
+    const std::string pasta = platform::textoUtf8(inst.dir.path());
+    EXPECT_EQ(testsupport::NomesNoDisco(pasta),
+              (std::set<std::string>{"VELTRAX_Atualizador", "VELTRAX_Integrador", "Veltrax"}));
+    EXPECT_EQ(testsupport::NomesNoDisco(pasta + "/Veltrax/logs"), std::set<std::string>{"VELTRAX_Atualizador.log"});
+    const std::string log = readFile(inst.log());
+    EXPECT_NE(log.find("] Programa substituído pela versão 2.10: anterior "), std::string::npos) << log;
 }
 
 TEST(Atualizador, ProcessIdOfNoProcessGoesOnAtOnce) {
