@@ -19,10 +19,12 @@ if(WIN32)
     HoraLocal_win.cpp
     IniciarProcesso_win.cpp
     LancamentoRuntime_win.cpp
+    LeituraArquivo_win.cpp
     Processo_win.cpp
     Processos_win.cpp
     Reexecutar_win.cpp
     Rede_win.cpp
+    Renomear_win.cpp
     SinalEncerramento_win.cpp
     SistemaOperacional_win.cpp
     Tela_win.cpp
@@ -40,10 +42,12 @@ else()
     ExecutarPrograma_posix.cpp
     HoraLocal_posix.cpp
     LancamentoRuntime_posix.cpp
+    LeituraArquivo_posix.cpp
     Processo_posix.cpp
     Processos_linux.cpp
     Reexecutar_linux.cpp
     Rede_linux.cpp
+    Renomear_posix.cpp
     SinalEncerramento_posix.cpp
     SistemaOperacional_linux.cpp
     Tela_posix.cpp

@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -22,6 +23,37 @@ std::string estreito(std::wstring_view texto) {
     std::string r(static_cast<size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), r.data(), n, nullptr, nullptr);
     return r;
+}
+
+std::wstring formaLonga(const std::wstring& caminho) {
+    if (caminho.rfind(L"\\\\?\\", 0) == 0 || caminho.rfind(L"\\\\.\\", 0) == 0) return caminho;
+    // The long form is taken as it is: separators, "." and ".." must be
+    // resolved before (GetFullPathNameW does, for any length).
+    std::wstring completo(std::max<size_t>(caminho.size() + 1, MAX_PATH), L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(caminho.c_str(), static_cast<DWORD>(completo.size()), completo.data(), nullptr);
+        if (n == 0) return caminho;
+        if (n < completo.size()) {
+            completo.resize(n);
+            break;
+        }
+        completo.resize(n);
+    }
+    if (completo.rfind(L"\\\\.\\", 0) == 0) return completo;  // a device ("NUL")
+    if (completo.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + completo.substr(2);
+    return L"\\\\?\\" + completo;
+}
+
+std::wstring caminhoArquivo(std::string_view texto) {
+    std::wstring caminho = largo(texto);
+    // MAX_PATH less the 8.3 name a folder must leave room for: the shortest
+    // limit among the file functions (CreateDirectoryW).
+    constexpr size_t kLimite = MAX_PATH - 12;
+    if (caminho.size() < kLimite) {
+        const DWORD n = ::GetFullPathNameW(caminho.c_str(), 0, nullptr, nullptr);
+        if (n == 0 || n <= kLimite) return caminho;  // n counts the terminating null
+    }
+    return formaLonga(caminho);
 }
 
 int errnoDe(DWORD erro) {

@@ -20,6 +20,27 @@ namespace platform::win {
 std::wstring largo(std::string_view texto);
 std::string estreito(std::wstring_view texto);
 
+// A path as the Windows file functions take it: UTF-16, and a path whose
+// full form reaches MAX_PATH made full and given the long-path form
+// ("\\?\C:\..." or "\\?\UNC\server\..."), without which those functions
+// refuse it unless the program's manifest declares it long-path aware.
+std::wstring caminhoArquivo(std::string_view texto);
+// The full long-path form of `caminho`, whatever its length (relative to
+// the current folder when relative; a path already in that form or a device
+// path "\\.\..." stays as it is).
+std::wstring formaLonga(const std::wstring& caminho);
+
+// Gives the file `de` the name `para`, replacing a file of that name: first
+// by a rename of POSIX semantics, which replaces also a file other programs
+// hold open sharing delete (Windows 10 1607 and later, on NTFS), else by
+// MoveFileExW; a replacement refused because the old file is in use (a
+// reader that does not share delete, another rename of the same name under
+// way) is tried again for up to kEsperaEmUso. With `duravel` the new name
+// is on disk when the call returns (the file's buffers flushed after the
+// rename, or MOVEFILE_WRITE_THROUGH). Returns 0 or the errno of the failure.
+inline constexpr DWORD kEsperaEmUso = 2000;  // milliseconds
+int renomearSubstituindo(const std::wstring& de, const std::wstring& para, bool duravel);
+
 // The errno value closest to a Windows error code (EIO for the rest).
 int errnoDe(DWORD erro);
 // errnoDe(GetLastError()).

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "platform/ArquivoInteiro.h"
+#include "platform/LeituraArquivo.h"
 
 namespace atualizacao {
 namespace {
@@ -32,8 +33,10 @@ int GravarAndamento(const std::string& pastaVeltrax, const AndamentoAtualizacao&
 }
 
 std::optional<AndamentoAtualizacao> LerAndamento(const std::string& pastaVeltrax) {
-    std::ifstream arquivo(pastaVeltrax + kArquivoAndamento, std::ios::binary);
-    if (!arquivo) return std::nullopt;
+    // A few lines; the read lets the other program replace the file meanwhile.
+    const std::optional<std::string> conteudo = platform::lerArquivo(pastaVeltrax + kArquivoAndamento, 64 * 1024);
+    if (!conteudo) return std::nullopt;
+    std::istringstream arquivo(*conteudo);
     AndamentoAtualizacao a;
     bool temEtapa = false;
     std::string linha;
