@@ -24,7 +24,9 @@ int criarPastaPrivada(const std::string& pasta);
 int acrescentarArquivoPrivado(const std::string& caminho, std::string_view texto);
 
 // Puts the data of the file `caminho` on disk; with `pasta`, the names in the
-// folder `caminho` (a no-op where the system keeps names on disk by itself).
+// folder `caminho` (Linux: fsync of the folder). On Windows, which has no
+// flush of a folder's names, `pasta` does nothing and returns 0: a rename
+// that must be durable goes through renomearDuravel (platform/Renomear.h).
 int sincronizarNoDisco(const std::string& caminho, bool pasta);
 
 // Whether a new file can be written into the folder `pasta`: a file is

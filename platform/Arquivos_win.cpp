@@ -31,8 +31,11 @@ int acrescentarArquivoPrivado(const std::string& caminho, std::string_view texto
 }
 
 int sincronizarNoDisco(const std::string& caminho, bool pasta) {
-    // A folder's names reach the disk with the write-through renames of
-    // this program; there is nothing to flush for it.
+    // Windows offers no documented flush of a folder's names: this does
+    // nothing. The renames that must be durable go through renomearDuravel
+    // and the whole-file writes (flushed after the rename, or written
+    // through); other changes of names (links, removals) reach the disk when
+    // the file system writes its log.
     if (pasta) return 0;
     Alca arquivo(::CreateFileW(largo(caminho).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,5 +1,6 @@
 #include "update/ConcluirAtualizacao.h"
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/ExecutarComLimite.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processos.h"
+#include "platform/Renomear.h"
 #include "update/AndamentoAtualizacao.h"
 #include "update/EnderecoAtualizacoes.h"
 #include "update/ProgramaExecutavel.h"
@@ -90,10 +92,8 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
         Remover(antigo);
         return false;
     }
-    std::error_code ec;
-    fs::rename(antigo, programa, ec);
-    if (ec) {
-        p.GravarLog("Não foi possível restaurar " + antigo.string() + ": " + ec.message());
+    if (int erro = platform::renomearDuravel(antigo.string(), programa.string())) {
+        p.GravarLog("Não foi possível restaurar " + antigo.string() + ": " + std::strerror(erro));
         return false;
     }
     GravarVersaoDescartada(p.pastas.PastaVeltrax, atual, kMotivoInterrompida);
