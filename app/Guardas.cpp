@@ -5,6 +5,7 @@
 #include "app/Dialogos.h"
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
+#include "platform/Caminhos.h"
 
 namespace app {
 
@@ -54,7 +55,8 @@ double HorasDesdeUltimoEnvio(db::Connection& banco) {
 bool ExisteOutraInstancia(const std::string& caminhoProprio, long idProprio,
                           const std::vector<platform::ProcessoEmExecucao>& processos) {
     for (const auto& p : processos) {
-        if (!p.caminhoExecutavel.empty() && p.caminhoExecutavel == caminhoProprio && p.id != idProprio) return true;
+        if (!p.caminhoExecutavel.empty() && p.id != idProprio && platform::mesmoCaminho(p.caminhoExecutavel, caminhoProprio))
+            return true;
     }
     return false;
 }

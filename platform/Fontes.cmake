@@ -14,6 +14,7 @@ if(WIN32)
     AlcaProcesso_win.cpp
     ArquivoInteiro_win.cpp
     Arquivos_win.cpp
+    Caminhos_win.cpp
     ExecutarComLimite_win.cpp
     ExecutarPrograma_win.cpp
     HoraLocal_win.cpp
@@ -38,6 +39,7 @@ else()
     AlcaProcesso_linux.cpp
     ArquivoInteiro_linux.cpp
     Arquivos_posix.cpp
+    Caminhos_posix.cpp
     ExecutarComLimite_posix.cpp
     ExecutarPrograma_posix.cpp
     HoraLocal_posix.cpp

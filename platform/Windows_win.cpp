@@ -25,34 +25,52 @@ std::string estreito(std::wstring_view texto) {
     return r;
 }
 
-std::wstring formaLonga(const std::wstring& caminho) {
-    if (caminho.rfind(L"\\\\?\\", 0) == 0 || caminho.rfind(L"\\\\.\\", 0) == 0) return caminho;
-    // The long form is taken as it is: separators, "." and ".." must be
-    // resolved before (GetFullPathNameW does, for any length).
+namespace {
+
+bool formaLongaOuDispositivo(const std::wstring& caminho) {
+    return caminho.rfind(L"\\\\?\\", 0) == 0 || caminho.rfind(L"\\\\.\\", 0) == 0;
+}
+
+// MAX_PATH less the 8.3 name a folder must leave room for: the shortest
+// limit among the file functions (CreateDirectoryW).
+constexpr size_t kLimiteCurto = MAX_PATH - 12;
+
+}  // namespace
+
+std::wstring caminhoCompleto(const std::wstring& caminho) {
+    if (caminho.empty() || formaLongaOuDispositivo(caminho)) return caminho;
     std::wstring completo(std::max<size_t>(caminho.size() + 1, MAX_PATH), L'\0');
     for (;;) {
         const DWORD n = ::GetFullPathNameW(caminho.c_str(), static_cast<DWORD>(completo.size()), completo.data(), nullptr);
         if (n == 0) return caminho;
         if (n < completo.size()) {
             completo.resize(n);
-            break;
+            return completo;
         }
-        completo.resize(n);
+        completo.resize(n);  // n counts the terminating null here
     }
+}
+
+std::wstring formaLonga(const std::wstring& caminho) {
+    if (formaLongaOuDispositivo(caminho)) return caminho;
+    // The long form is taken as it is: separators, "." and ".." are
+    // resolved before.
+    const std::wstring completo = caminhoCompleto(caminho);
     if (completo.rfind(L"\\\\.\\", 0) == 0) return completo;  // a device ("NUL")
     if (completo.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + completo.substr(2);
+    if (completo.size() < 2 || completo[1] != L':') return completo;
     return L"\\\\?\\" + completo;
+}
+
+std::wstring semFormaLonga(const std::wstring& caminho) {
+    if (caminho.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + caminho.substr(8);
+    if (caminho.rfind(L"\\\\?\\", 0) == 0) return caminho.substr(4);
+    return caminho;
 }
 
 std::wstring caminhoArquivo(std::string_view texto) {
     std::wstring caminho = largo(texto);
-    // MAX_PATH less the 8.3 name a folder must leave room for: the shortest
-    // limit among the file functions (CreateDirectoryW).
-    constexpr size_t kLimite = MAX_PATH - 12;
-    if (caminho.size() < kLimite) {
-        const DWORD n = ::GetFullPathNameW(caminho.c_str(), 0, nullptr, nullptr);
-        if (n == 0 || n <= kLimite) return caminho;  // n counts the terminating null
-    }
+    if (caminho.size() < kLimiteCurto && caminhoCompleto(caminho).size() < kLimiteCurto) return caminho;
     return formaLonga(caminho);
 }
 

@@ -25,10 +25,14 @@ std::string estreito(std::wstring_view texto);
 // ("\\?\C:\..." or "\\?\UNC\server\..."), without which those functions
 // refuse it unless the program's manifest declares it long-path aware.
 std::wstring caminhoArquivo(std::string_view texto);
-// The full long-path form of `caminho`, whatever its length (relative to
-// the current folder when relative; a path already in that form or a device
-// path "\\.\..." stays as it is).
+// `caminho` made full (GetFullPathNameW: relative to the current folder,
+// separators, "." and ".." resolved), in its usual form.
+std::wstring caminhoCompleto(const std::wstring& caminho);
+// The full long-path form of `caminho`, whatever its length (a path already
+// in that form or a device path "\\.\..." stays as it is).
 std::wstring formaLonga(const std::wstring& caminho);
+// `caminho` without the long-path form's prefix ("\\?\UNC\" becomes "\\").
+std::wstring semFormaLonga(const std::wstring& caminho);
 
 // Gives the file `de` the name `para`, replacing a file of that name: first
 // by a rename of POSIX semantics, which replaces also a file other programs

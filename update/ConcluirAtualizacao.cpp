@@ -44,8 +44,7 @@ void EncerrarTestesDe(const fs::path& arquivo) {
     }
     const std::string nome = arquivo.string();
     for (const auto& processo : processos)
-        if (processo.caminhoExecutavel == nome || processo.caminhoExecutavel == nome + " (deleted)")
-            platform::encerrarPrograma(processo.id, true);
+        if (platform::executaArquivo(processo.caminhoExecutavel, nome)) platform::encerrarPrograma(processo.id, true);
 }
 
 // The version `arquivo` prints for "--versao" (as the downloaded program

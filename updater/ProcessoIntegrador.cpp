@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/AlcaProcesso.h"
+#include "platform/CaminhoUtf8.h"
+#include "platform/Caminhos.h"
 #include "platform/Processo.h"
 #include "platform/Processos.h"
 
@@ -77,7 +79,9 @@ long ProcessoPorNome(const std::string& nome) {
     const long proprio = platform::idProcesso();
     try {
         for (const auto& p : platform::listarProcessos())
-            if (p.id != proprio && fs::path(p.caminhoExecutavel).filename() == nome) return p.id;
+            if (p.id != proprio &&
+                platform::mesmoNome(platform::textoUtf8(platform::caminhoUtf8(p.caminhoExecutavel).filename()), nome))
+                return p.id;
     } catch (const std::system_error&) {
     }
     return 0;
@@ -89,7 +93,7 @@ long ProcessoDoPrograma(const std::string& arquivoPrograma) {
     const long proprio = platform::idProcesso();
     try {
         for (const auto& p : platform::listarProcessos())
-            if (p.id != proprio && p.caminhoExecutavel == alvo) return p.id;
+            if (p.id != proprio && platform::mesmoCaminho(p.caminhoExecutavel, alvo)) return p.id;
     } catch (const std::system_error&) {
     }
     return 0;
@@ -97,7 +101,7 @@ long ProcessoDoPrograma(const std::string& arquivoPrograma) {
 
 bool ProgramaEmExecucao(long id, const std::string& arquivoPrograma) {
     std::string exe = ExecutavelDoProcesso(id);
-    return !exe.empty() && exe == CaminhoReal(arquivoPrograma);
+    return !exe.empty() && platform::mesmoCaminho(exe, CaminhoReal(arquivoPrograma));
 }
 
 void EncerrarProcesso(long id, int tempoLimiteMs, const std::string& arquivoPrograma,
