@@ -47,6 +47,12 @@ ArquivoEmGravacao::ArquivoEmGravacao(const std::string& pasta, const std::string
     // A program keeps the folder's access list (everybody who may use the
     // folder may run it); a data file gets its owner's alone.
     win::SegurancaPrivada seguranca(false);
+    if (permissao == Permissao::SoDono && !seguranca.atributos()) {
+        // Without its access list the file would get the folder's.
+        erro_ = seguranca.erro();
+        temp_.clear();
+        return;
+    }
     HANDLE h = ::CreateFileW(win::caminhoArquivo(temp_).c_str(), GENERIC_WRITE, 0,
                              permissao == Permissao::SoDono ? seguranca.atributos() : nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -5,7 +5,9 @@
 //
 // "Private": on Linux modes 0700 (folders) and 0600 (files); on Windows an
 // access list that grants the current user everything and nobody else
-// anything, inherited by what a private folder holds.
+// anything, inherited by what a private folder holds. When that list cannot
+// be made (the user cannot be identified), nothing private is created: the
+// call fails with the reason rather than leave the folder's access on it.
 //
 // Every function returns 0 or an errno value, never throws, and may be called
 // from any thread.

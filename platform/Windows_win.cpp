@@ -96,6 +96,7 @@ int errnoDe(DWORD erro) {
         case ERROR_EXE_MARKED_INVALID:
         case ERROR_BAD_FORMAT: return ENOEXEC;
         case ERROR_INVALID_NAME:
+        case ERROR_INVALID_SID:
         case ERROR_INVALID_PARAMETER: return EINVAL;
         case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
         case ERROR_NOT_ENOUGH_MEMORY:
@@ -132,15 +133,19 @@ std::wstring sidDoUsuario() {
     return sid;
 }
 
-SegurancaPrivada::SegurancaPrivada(bool pasta) {
-    const std::wstring sid = sidDoUsuario();
-    if (sid.empty()) return;
+SegurancaPrivada::SegurancaPrivada(bool pasta, const std::wstring& sid) {
+    if (sid.empty()) {
+        erro_ = EACCES;
+        return;
+    }
     // D:P = a protected access list (nothing inherited from above); one
     // entry allowing all access (FA) to the user; OICI = inherited by the
     // files and folders created inside a folder.
     const std::wstring sddl = std::wstring(L"D:P(A;") + (pasta ? L"OICI" : L"") + L";FA;;;" + sid + L")";
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descritor_, nullptr)) {
         descritor_ = nullptr;
+        erro_ = ultimoErro();
+        if (erro_ == 0) erro_ = EINVAL;
         return;
     }
     atributos_.nLength = sizeof atributos_;

@@ -83,22 +83,30 @@ private:
     HANDLE h_;
 };
 
+// The textual SID of the user this process runs as ("S-1-5-21-..."), or empty.
+std::wstring sidDoUsuario();
+
 // A security descriptor whose access list grants everything to the user
-// this process runs as and nobody else (nothing inherited from the folder
-// above; for a folder, what is created in it inherits the same list).
-// Released when the object goes away; `atributos()` is null when the
-// descriptor could not be built (the system's default then applies).
+// `sid` (by default the one this process runs as) and nobody else (nothing
+// inherited from the folder above; for a folder, what is created in it
+// inherits the same list). Released when the object goes away.
+// `atributos()` is null when the descriptor could not be built, and erro()
+// then says why: a private file or folder must then not be created at all
+// (with null attributes it would get the folder's inherited access).
 class SegurancaPrivada {
 public:
-    explicit SegurancaPrivada(bool pasta);
+    explicit SegurancaPrivada(bool pasta, const std::wstring& sid = sidDoUsuario());
     ~SegurancaPrivada();
     SegurancaPrivada(const SegurancaPrivada&) = delete;
     SegurancaPrivada& operator=(const SegurancaPrivada&) = delete;
     SECURITY_ATTRIBUTES* atributos() { return descritor_ ? &atributos_ : nullptr; }
+    // 0, or the errno of the failure (EACCES: the user is unknown).
+    int erro() const { return erro_; }
 
 private:
     PSECURITY_DESCRIPTOR descritor_ = nullptr;
     SECURITY_ATTRIBUTES atributos_{};
+    int erro_ = 0;
 };
 
 // The name of the event through which the process `id` hears a shutdown
@@ -108,7 +116,5 @@ std::wstring nomeEventoEncerramento(DWORD id);
 // Sets that event of the process `id`; false when it listens for none.
 bool pedirEncerramento(DWORD id);
 
-// The textual SID of the user this process runs as ("S-1-5-21-..."), or empty.
-std::wstring sidDoUsuario();
 
 }  // namespace platform::win
