@@ -6,6 +6,7 @@
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 #include "platform/Caminhos.h"
+#include "platform/Reexecutar.h"
 
 namespace app {
 
@@ -68,6 +69,9 @@ bool ExisteOutraInstancia(const std::string& caminhoProprio, long idProprio) {
     } catch (const std::exception&) {
         return false;  // nothing to compare with: let this process run
     }
+    // The process this one replaced on Windows waits for it: it is this run.
+    const long substituido = platform::processoSubstituido();
+    std::erase_if(processos, [&](const platform::ProcessoEmExecucao& p) { return substituido && p.id == substituido; });
     return ExisteOutraInstancia(caminhoProprio, idProprio, processos);
 }
 

@@ -18,7 +18,8 @@ class TFPrincipal;
 // Another running process has the executable path `caminhoProprio` (as the
 // system compares paths, platform::mesmoCaminho: letter case included on
 // Linux, not on Windows) and an identifier other than `idProprio`. A copy of
-// the executable in another folder or under another name does not count.
+// the executable in another folder or under another name does not count,
+// nor the process this one replaced (platform::processoSubstituido).
 // When the running processes cannot be listed the answer is false.
 bool ExisteOutraInstancia(const std::string& caminhoProprio, long idProprio);
 // The same decision over a given list of processes. A process without a

@@ -39,14 +39,6 @@ void citar(std::wstring& linha, const std::wstring& argumento) {
 std::mutex gMutexGrupos;
 std::set<DWORD> gGrupos;
 
-// An inheritable copy of `h` (null when `h` is none), closed with the object.
-Alca herdavel(HANDLE h) {
-    HANDLE copia = nullptr;
-    if (!h || h == INVALID_HANDLE_VALUE) return Alca();
-    if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copia, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return Alca();
-    return Alca(copia);
-}
 
 std::wstring nomeMaiusculo(const std::wstring& variavel) {
     std::wstring n = variavel.substr(0, variavel.find(L'=', 1));
@@ -94,6 +86,14 @@ std::wstring blocoAmbiente(const std::vector<std::string>& ambiente) {
 }
 
 }  // namespace
+
+Alca herdavel(HANDLE h) {
+    HANDLE copia = nullptr;
+    if (!h || h == INVALID_HANDLE_VALUE) return Alca();
+    if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copia, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return Alca();
+    return Alca(copia);
+}
 
 HerancaRestrita::HerancaRestrita(std::vector<HANDLE> alcas) {
     for (HANDLE h : alcas)

@@ -76,6 +76,9 @@ private:
     int erro_ = 0;
 };
 
+// An inheritable copy of `h` (none when `h` is none), closed with the object.
+Alca herdavel(HANDLE h);
+
 // The command line of a program and its arguments, quoted so that the C
 // runtime's parser (CommandLineToArgvW) gives back exactly these arguments.
 std::wstring linhaDeComando(const std::wstring& programa, const std::vector<std::string>& argumentos);

@@ -13,6 +13,11 @@
 //   ouvir                waits up to 20 seconds for a shutdown request after
 //                        saying "pronto" on standard error: exit code 42 when
 //                        one came, 1 if not
+//   reexecutar           runs itself again in its place (platform::reexecutar;
+//                        a shutdown request heard before ends it with exit
+//                        code 1); run again, it says "reexecutado <its id>
+//                        <processoSubstituido>" on standard error and goes on
+//                        as "ouvir"
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -35,6 +40,7 @@ extern char** environ;
 #include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
+#include "platform/Reexecutar.h"
 #include "platform/SinalEncerramento.h"
 
 namespace {
@@ -106,6 +112,27 @@ int ouvir() {
     return pedido ? 42 : 1;
 }
 
+int reexecutar() {
+    constexpr const char* kReexecutado = "VELTRAX_TESTE_REEXECUTADO";
+    if (std::getenv(kReexecutado)) {
+        dizer("reexecutado " + std::to_string(platform::idProcesso()) + " " +
+                  std::to_string(platform::processoSubstituido()),
+              stderr);
+        return ouvir();
+    }
+    // As the program does: its requests heard from the start.
+    platform::bloquearSinaisEncerramento();
+    platform::OuvinteEncerramento ouvinte([] { platform::encerrarProcesso(1); });
+#ifdef _WIN32
+    ::_putenv_s(kReexecutado, "1");
+#else
+    ::setenv(kReexecutado, "1", 1);
+#endif
+    const int erro = platform::reexecutar(platform::caminhoExecutavel());
+    dizer("reexecutar falhou: " + std::to_string(erro), stderr);
+    return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,8 +151,9 @@ int main(int argc, char** argv) {
     if (modo == "gravar" && a.size() == 4) return gravar(a[1], a[2], std::atol(a[3].c_str()));
     if (modo == "neto") return neto();
     if (modo == "ouvir") return ouvir();
+    if (modo == "reexecutar") return reexecutar();
     std::fputs("uso: veltrax_auxiliar_plataforma dormir MS | codigo N | eco ARG... | ambiente | gravar PASTA NOME N |"
-               " neto | ouvir\n",
+               " neto | ouvir | reexecutar\n",
                stderr);
     return 64;
 }
