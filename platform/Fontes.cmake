@@ -19,6 +19,7 @@ if(WIN32)
     ExecutarPrograma_win.cpp
     HoraLocal_win.cpp
     IniciarProcesso_win.cpp
+    JanelaFimSessao_win.cpp
     LancamentoRuntime_win.cpp
     LeituraArquivo_win.cpp
     Processo_win.cpp

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/JanelaFimSessao_win.h"
 #include "platform/SinalEncerramento_win.h"
 
 namespace platform {
@@ -58,6 +59,7 @@ BOOL WINAPI aoPedido(DWORD tipo) {
 struct OuvinteEncerramento::Estado {
     win::Alca parar{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::thread ouvinte;
+    std::unique_ptr<win::JanelaFimSessao> janela;  // the display-less modes' end of session
 };
 
 namespace win {
@@ -97,10 +99,13 @@ void bloquearSinaisEncerramento() {
 
 void ignorarSaidaFechada() {}
 
-OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) : estado_(std::make_unique<Estado>()) {
+OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao, FimDeSessao fimDeSessao)
+    : estado_(std::make_unique<Estado>()) {
     bloquearSinaisEncerramento();
     Estado& e = *estado_;
     if (!e.parar.valida() || !semaforoPedidos() || !eventoPedidos()) return;
+    if (fimDeSessao == FimDeSessao::JanelaOculta)
+        e.janela = std::make_unique<win::JanelaFimSessao>(semaforoPedidos(), e.parar.get());
     e.ouvinte = std::thread([&e, acao = std::move(acao)] {
         const HANDLE espera[3] = {e.parar.get(), semaforoPedidos(), eventoPedidos()};
         for (;;) {
@@ -116,10 +121,10 @@ OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) : estado_(s
 
 OuvinteEncerramento::~OuvinteEncerramento() {
     Estado& e = *estado_;
-    if (e.ouvinte.joinable()) {
-        ::SetEvent(e.parar.get());
-        e.ouvinte.join();
-    }
+    // Also lets a session's end held by the window go on.
+    if (e.parar.valida()) ::SetEvent(e.parar.get());
+    e.janela.reset();
+    if (e.ouvinte.joinable()) e.ouvinte.join();
 }
 
 }  // namespace platform
