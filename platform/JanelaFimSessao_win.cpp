@@ -7,7 +7,9 @@
 namespace platform::win {
 namespace {
 
-constexpr const wchar_t* kMotivo = L"Sincronização em andamento";
+// What the system shows as the reason the end of the session waits (not a
+// run-log line).
+constexpr const wchar_t* kTextoBloqueio = L"Sincronização em andamento";
 
 ATOM registrarClasse(WNDPROC procedimento) {
     static ATOM classe = 0;
@@ -57,7 +59,7 @@ LRESULT CALLBACK JanelaFimSessao::procedimento(HWND janela, UINT mensagem, WPARA
         case WM_QUERYENDSESSION:
             // The session may end; the system shows the reason while the
             // end waits for this window below.
-            ::ShutdownBlockReasonCreate(janela, kMotivo);
+            ::ShutdownBlockReasonCreate(janela, kTextoBloqueio);
             return TRUE;
         case WM_ENDSESSION:
             if (w && estado) {

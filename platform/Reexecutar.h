@@ -22,9 +22,10 @@ namespace platform {
 int reexecutar(const std::string& programa);
 
 // The id of the process that re-executed into this one and waits for it
-// under that id (Windows), or 0: none, and always on Linux, where the
-// re-executed program keeps the process. A check for another running copy
-// of the program passes it over: it is this run.
+// under that id (Windows: this process's parent, when it runs this program's
+// file and was started before this process), or 0: none, and always on
+// Linux, where the re-executed program keeps the process. A check for
+// another running copy of the program passes it over: it is this run.
 long processoSubstituido();
 
 }  // namespace platform
