@@ -1,10 +1,10 @@
 #include "app/ArquivoPequeno.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/CaminhoUtf8.h"
+#include "platform/LeituraArquivo.h"
 
 namespace app {
 namespace {
@@ -20,12 +20,10 @@ namespace {
 }  // namespace
 
 std::optional<std::string> LerArquivoPequeno(const std::string& caminho, std::size_t limite) {
-    std::ifstream in(platform::caminhoUtf8(caminho), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string conteudo(limite + 1, '\0');
-    in.read(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-    conteudo.resize(static_cast<std::size_t>(in.gcount()));
-    if (conteudo.size() > limite) grandeDemais(caminho, limite);
+    // Through the platform's read: on Windows it lets a whole-file write
+    // replace the file while it is read.
+    std::optional<std::string> conteudo = platform::lerArquivo(caminho, limite + 1);
+    if (conteudo && conteudo->size() > limite) grandeDemais(caminho, limite);
     return conteudo;
 }
 

@@ -10,7 +10,7 @@ namespace app {
 
 inline constexpr std::size_t kLimiteArquivoExterno = 1024 * 1024;
 
-// The whole content of `caminho`; nothing when it cannot be opened. Throws
+// The whole content of `caminho`; nothing when it cannot be opened or read. Throws
 // std::runtime_error naming the file and its size when it holds more than
 // `limite` bytes (at most `limite` + 1 bytes are ever read).
 std::optional<std::string> LerArquivoPequeno(const std::string& caminho, std::size_t limite = kLimiteArquivoExterno);

@@ -5,6 +5,8 @@
 #include "app/Dialogos.h"
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
+#include "platform/Caminhos.h"
+#include "platform/Reexecutar.h"
 
 namespace app {
 
@@ -54,7 +56,8 @@ double HorasDesdeUltimoEnvio(db::Connection& banco) {
 bool ExisteOutraInstancia(const std::string& caminhoProprio, long idProprio,
                           const std::vector<platform::ProcessoEmExecucao>& processos) {
     for (const auto& p : processos) {
-        if (!p.caminhoExecutavel.empty() && p.caminhoExecutavel == caminhoProprio && p.id != idProprio) return true;
+        if (!p.caminhoExecutavel.empty() && p.id != idProprio && platform::mesmoCaminho(p.caminhoExecutavel, caminhoProprio))
+            return true;
     }
     return false;
 }
@@ -66,6 +69,9 @@ bool ExisteOutraInstancia(const std::string& caminhoProprio, long idProprio) {
     } catch (const std::exception&) {
         return false;  // nothing to compare with: let this process run
     }
+    // The process this one replaced on Windows waits for it: it is this run.
+    const long substituido = platform::processoSubstituido();
+    std::erase_if(processos, [&](const platform::ProcessoEmExecucao& p) { return substituido && p.id == substituido; });
     return ExisteOutraInstancia(caminhoProprio, idProprio, processos);
 }
 

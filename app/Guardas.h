@@ -15,9 +15,11 @@ namespace app {
 
 class TFPrincipal;
 
-// Another running process has exactly the executable path `caminhoProprio`
-// (letter case included) and an identifier other than `idProprio`. A copy of
-// the executable in another folder or under another name does not count.
+// Another running process has the executable path `caminhoProprio` (as the
+// system compares paths, platform::mesmoCaminho: letter case included on
+// Linux, not on Windows) and an identifier other than `idProprio`. A copy of
+// the executable in another folder or under another name does not count,
+// nor the process this one replaced (platform::processoSubstituido).
 // When the running processes cannot be listed the answer is false.
 bool ExisteOutraInstancia(const std::string& caminhoProprio, long idProprio);
 // The same decision over a given list of processes. A process without a

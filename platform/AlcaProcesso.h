@@ -26,8 +26,10 @@ public:
     bool semSuporte() const;
 
     // Asks the process to end (Linux: SIGTERM; Windows: its shutdown event
-    // is set, its windows are asked to close and its console group gets a
-    // Ctrl+Break). False when it has already ended.
+    // is set, its windows are asked to close and, when it is the root of a
+    // console process group this program started, that group gets a
+    // Ctrl+Break; no other process is reached). False when it has already
+    // ended.
     bool pedirFim();
     // Ends it at once (SIGKILL, TerminateProcess). False when it has
     // already ended.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/IniciarProcesso_win.h"
 #include "platform/Windows_win.h"
 
 namespace platform {
@@ -52,9 +53,13 @@ bool AlcaProcesso::pedirFim() {
     ::EnumWindows(anotarJanela, reinterpret_cast<LPARAM>(&j));
     win::pedirEncerramento(static_cast<DWORD>(estado_->id));
     for (HWND janela : j.janelas) ::PostMessageW(janela, WM_CLOSE, 0, 0);
-    // Reaches a console program started in a process group of its own that
-    // shares this process's console; fails harmlessly otherwise.
-    ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(estado_->id));
+    // Reaches a console program this program started in a process group of
+    // its own that shares this process's console. Sent to any other id it
+    // would reach every process of the console, this one included: those get
+    // the shutdown event and the close alone, and a caller that must see
+    // them end ends them by force (forcarFim) after its wait.
+    if (win::grupoIniciado(static_cast<DWORD>(estado_->id)))
+        ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(estado_->id));
     return true;
 }
 

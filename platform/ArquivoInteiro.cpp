@@ -1,7 +1,11 @@
 #include "platform/ArquivoInteiro.h"
 
+#include <atomic>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/CaminhoUtf8.h"
@@ -16,7 +20,16 @@ int gravarArquivoInteiro(const std::string& pasta, const std::string& nome, std:
     return arquivo.concluir();
 }
 
-std::string nomeTemporario(const std::string& nome) { return "." + nome + ".tmp-" + std::to_string(idProcesso()); }
+std::string nomeTemporario(const std::string& nome) {
+    // The counter tells apart the calls of this process (two threads writing
+    // the same name), the random number those of an earlier process that had
+    // the same id and left its file behind.
+    static std::atomic<std::uint32_t> contador{0};
+    thread_local std::mt19937 sorteio{std::random_device{}()};
+    char marca[24];
+    std::snprintf(marca, sizeof marca, "%x-%08x", static_cast<unsigned>(++contador), static_cast<unsigned>(sorteio()));
+    return "." + nome + "." + marca + ".tmp-" + std::to_string(idProcesso());
+}
 
 long processoDoTemporario(std::string_view nome) {
     const auto marca = nome.rfind(".tmp-");

@@ -6,12 +6,13 @@
 // The file is written unnamed in the folder itself (on the folder's own file
 // system, whatever links or mounts lead there) and given its name once
 // complete; where the file system cannot create unnamed files (and always on
-// Windows), it is written as ".<name>.tmp-<process id>" in the folder and
-// renamed (on Windows: its buffers flushed, then MoveFileExW replacing the
-// old file and writing through). On Windows "owner only" is an access list
-// for the current user alone, and a program file has the folder's. A file of that
-// form whose process no longer runs is debris of a killed writer
-// (removerTemporariosAbandonados).
+// Windows), it is written as ".<name>.<unique>.tmp-<process id>" in the
+// folder and renamed. On Windows the rename replaces the old file also while
+// a reader holds it open sharing delete, and waits up to two seconds for a
+// reader that does not share it to let go (EACCES when it still holds it
+// then); "owner only" is an access list for the current user alone, and a
+// program file has the folder's. A file of that form whose process no longer
+// runs is debris of a killed writer (removerTemporariosAbandonados).
 //
 // Durable writes: the file's data reach the disk before it gets its name, and
 // the name reaches the disk (the folder is synchronised) before the call
@@ -76,8 +77,9 @@ void removerTemporariosAbandonados(const std::string& pasta);
 // The process id in a temporary file name "<anything>.tmp-<digits>", or 0.
 long processoDoTemporario(std::string_view nome);
 
-// The temporary name ".<nome>.tmp-<this process's id>" of a file this
-// process writes.
+// A temporary name ".<nome>.<counter>-<random>.tmp-<this process's id>" for
+// a file this process writes: a new one at every call, so that two writers
+// of the same name (two threads) never share their temporary file.
 std::string nomeTemporario(const std::string& nome);
 
 }  // namespace platform

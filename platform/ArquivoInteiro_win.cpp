@@ -38,7 +38,7 @@ std::string juntar(const std::string& pasta, const std::string& nome) {
 ArquivoEmGravacao::ArquivoEmGravacao(const std::string& pasta, const std::string& nome, Durabilidade durabilidade,
                                      Permissao permissao)
     : duravel_(durabilidade == Durabilidade::NoDisco), nome_(juntar(pasta, nome)) {
-    const DWORD atributos = ::GetFileAttributesW(win::largo(pasta).c_str());
+    const DWORD atributos = ::GetFileAttributesW(win::caminhoArquivo(pasta).c_str());
     if (atributos == INVALID_FILE_ATTRIBUTES || !(atributos & FILE_ATTRIBUTE_DIRECTORY)) {
         erro_ = atributos == INVALID_FILE_ATTRIBUTES ? win::ultimoErro() : ENOTDIR;
         return;
@@ -47,7 +47,13 @@ ArquivoEmGravacao::ArquivoEmGravacao(const std::string& pasta, const std::string
     // A program keeps the folder's access list (everybody who may use the
     // folder may run it); a data file gets its owner's alone.
     win::SegurancaPrivada seguranca(false);
-    HANDLE h = ::CreateFileW(win::largo(temp_).c_str(), GENERIC_WRITE, 0,
+    if (permissao == Permissao::SoDono && !seguranca.atributos()) {
+        // Without its access list the file would get the folder's.
+        erro_ = seguranca.erro();
+        temp_.clear();
+        return;
+    }
+    HANDLE h = ::CreateFileW(win::caminhoArquivo(temp_).c_str(), GENERIC_WRITE, 0,
                              permissao == Permissao::SoDono ? seguranca.atributos() : nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -71,7 +77,7 @@ ArquivoEmGravacao::~ArquivoEmGravacao() {
 int ArquivoEmGravacao::desistir(int erro) {
     if (fd_ >= 0) ::_close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::DeleteFileW(win::largo(temp_).c_str());
+    if (!temp_.empty()) ::DeleteFileW(win::caminhoArquivo(temp_).c_str());
     temp_.clear();
     erro_ = erro;
     return erro;
@@ -90,9 +96,9 @@ int ArquivoEmGravacao::concluir() {
     const int fechar = ::_close(fd_);
     fd_ = -1;
     if (fechar != 0) return desistir(EIO);
-    // Write-through: the move is on disk when the call returns.
-    const DWORD marcas = MOVEFILE_REPLACE_EXISTING | (duravel_ ? MOVEFILE_WRITE_THROUGH : 0);
-    if (!::MoveFileExW(win::largo(temp_).c_str(), win::largo(nome_).c_str(), marcas)) return desistir(win::ultimoErro());
+    // Also over an old file a reader holds open, and durably when asked.
+    if (int erro = win::renomearSubstituindo(win::caminhoArquivo(temp_), win::caminhoArquivo(nome_), duravel_))
+        return desistir(erro);
     temp_.clear();
     return 0;
 }

@@ -5,7 +5,9 @@
 //
 // "Private": on Linux modes 0700 (folders) and 0600 (files); on Windows an
 // access list that grants the current user everything and nobody else
-// anything, inherited by what a private folder holds.
+// anything, inherited by what a private folder holds. When that list cannot
+// be made (the user cannot be identified), nothing private is created: the
+// call fails with the reason rather than leave the folder's access on it.
 //
 // Every function returns 0 or an errno value, never throws, and may be called
 // from any thread.
@@ -24,7 +26,9 @@ int criarPastaPrivada(const std::string& pasta);
 int acrescentarArquivoPrivado(const std::string& caminho, std::string_view texto);
 
 // Puts the data of the file `caminho` on disk; with `pasta`, the names in the
-// folder `caminho` (a no-op where the system keeps names on disk by itself).
+// folder `caminho` (Linux: fsync of the folder). On Windows, which has no
+// flush of a folder's names, `pasta` does nothing and returns 0: a rename
+// that must be durable goes through renomearDuravel (platform/Renomear.h).
 int sincronizarNoDisco(const std::string& caminho, bool pasta);
 
 // Whether a new file can be written into the folder `pasta`: a file is

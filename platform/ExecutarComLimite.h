@@ -27,7 +27,10 @@ struct ResultadoExecucao {
 // Runs `programa` with `argumentos` and the environment `ambiente`
 // ("NAME=value" each) in the folder `diretorio` (empty: this process's) and
 // waits for its end, at most `limite`. Output beyond `maxSaida` bytes is read
-// and dropped.
+// and dropped. On Windows the environment also holds this process's
+// SystemRoot, windir, TEMP and TMP where `ambiente` names none of them
+// (without them a Windows program cannot work), and a command script
+// (.bat, .cmd) is refused with ENOEXEC, as in iniciarPrograma.
 ResultadoExecucao executarComLimite(const std::string& programa, const std::vector<std::string>& argumentos,
                                     const std::vector<std::string>& ambiente, const std::string& diretorio,
                                     std::chrono::milliseconds limite, std::size_t maxSaida);

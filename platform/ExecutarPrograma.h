@@ -36,6 +36,8 @@ inline constexpr std::chrono::milliseconds kFatiaEspera{10};
 // at once, when it cannot be started: missing file, not executable, not a
 // program format the system runs, working folder missing. No message is
 // shown or written; `erro`, when given, receives the reason (an errno value).
+// On Windows a command script (.bat, .cmd) is refused with ENOEXEC: Windows
+// would run it through cmd.exe, whose quoting rules differ from a program's.
 //
 // With `erroPadrao`, the program's standard error goes into a pipe whose
 // reading end (non-blocking, close-on-exec) is stored there; the caller
@@ -75,7 +77,13 @@ FimPrograma aguardarFimPrograma(long id, const std::function<void()>& entreFatia
 // Asks a program started by iniciarPrograma, and whatever it started in its
 // session, to end (SIGTERM; Windows: the shutdown event of each process in
 // its job, Ctrl+Break to its console group and a close to its windows); with
-// `forcar`, ends them (SIGKILL; Windows: the job is ended). It must still be waited for with aguardarFimPrograma.
+// `forcar`, ends them (SIGKILL; Windows: the job is ended). It must still be
+// waited for with aguardarFimPrograma.
+//
+// Any other process `id` (one this program did not start, or no longer
+// waits for) is reached alone: SIGTERM or SIGKILL to it (and its process
+// group); on Windows its shutdown event and a close to its windows, or with
+// `forcar` TerminateProcess, returning once it has ended (at most 5 seconds).
 void encerrarPrograma(long id, bool forcar);
 
 // After aguardarFimPrograma of a program asked to end by encerrarPrograma:

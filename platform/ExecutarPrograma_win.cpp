@@ -4,12 +4,14 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/AlcaProcesso.h"
 #include "platform/IniciarProcesso_win.h"
 
 namespace platform {
@@ -20,10 +22,26 @@ namespace {
 std::mutex gMutex;
 std::map<long, std::shared_ptr<win::ProcessoIniciado>> gProgramas;
 
+constexpr int kEsperaFimForcado = 5000;  // milliseconds
+
 std::shared_ptr<win::ProcessoIniciado> programa(long id) {
     std::lock_guard<std::mutex> trava(gMutex);
     auto i = gProgramas.find(id);
     return i == gProgramas.end() ? nullptr : i->second;
+}
+
+// A process this program did not start (or no longer waits for): reached
+// through a handle on it, which keeps its id from being reused meanwhile.
+// The forced end returns once it has ended (its program file may then be
+// removed), or after kEsperaFimForcado.
+void encerrarOutro(long id, bool forcar) {
+    AlcaProcesso processo(id);
+    if (!processo.valida()) return;
+    if (!forcar) {
+        processo.pedirFim();
+        return;
+    }
+    if (processo.forcarFim()) processo.aguardarFim(kEsperaFimForcado);
 }
 
 }  // namespace
@@ -59,26 +77,41 @@ std::optional<long> iniciarPrograma(const std::string& programa, const std::vect
 std::optional<long> iniciarProgramaIndependente(const std::string& programa, const std::vector<std::string>& argumentos,
                                                 const std::string& diretorio, int* erro) {
     // Outside any job (it outlives this process), no console of its own, no
-    // handle of this process: standard input, output and error are NUL.
+    // handle of this process: standard input, output and error are NUL, the
+    // only handle it inherits (an inheritable handle this process holds, a
+    // pipe's writing end, would otherwise stay open as long as it runs).
     SECURITY_ATTRIBUTES herdar{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     win::Alca nulo(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &herdar,
                                  OPEN_EXISTING, 0, nullptr));
+    win::HerancaRestrita heranca({nulo.get()});
+    if (heranca.erro()) {
+        if (erro) *erro = heranca.erro();
+        return std::nullopt;
+    }
     std::error_code ec;
     std::wstring caminho = std::filesystem::absolute(std::filesystem::path(win::largo(programa)), ec).wstring();
     if (ec || programa.empty()) caminho = win::largo(programa);
+    if (win::scriptDeComandos(caminho)) {
+        if (erro) *erro = ENOEXEC;
+        return std::nullopt;
+    }
     std::wstring linha = win::linhaDeComando(caminho, argumentos);
     const std::wstring pasta = win::largo(diretorio);
-    STARTUPINFOW inicio{};
-    inicio.cb = sizeof inicio;
-    inicio.dwFlags = STARTF_USESTDHANDLES;
-    inicio.hStdInput = inicio.hStdOutput = inicio.hStdError = nulo.get();
+    STARTUPINFOEXW inicio{};
+    inicio.StartupInfo.cb = heranca.atributos() ? sizeof inicio : sizeof inicio.StartupInfo;
+    inicio.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    inicio.StartupInfo.hStdInput = inicio.StartupInfo.hStdOutput = inicio.StartupInfo.hStdError = nulo.get();
+    inicio.lpAttributeList = heranca.atributos();
     PROCESS_INFORMATION info{};
-    const DWORD marcas = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_BREAKAWAY_FROM_JOB;
-    BOOL ok = ::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, TRUE, marcas, nullptr,
-                               pasta.empty() ? nullptr : pasta.c_str(), &inicio, &info);
+    const DWORD marcas = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_BREAKAWAY_FROM_JOB |
+                         (heranca.atributos() ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    auto criar = [&](DWORD m) {
+        return ::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, heranca.herdar(), m, nullptr,
+                                pasta.empty() ? nullptr : pasta.c_str(), &inicio.StartupInfo, &info);
+    };
+    BOOL ok = criar(marcas);
     if (!ok && ::GetLastError() == ERROR_ACCESS_DENIED)  // a job that allows no breakaway
-        ok = ::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, TRUE, marcas & ~CREATE_BREAKAWAY_FROM_JOB,
-                              nullptr, pasta.empty() ? nullptr : pasta.c_str(), &inicio, &info);
+        ok = criar(marcas & ~CREATE_BREAKAWAY_FROM_JOB);
     if (!ok) {
         if (erro) *erro = win::ultimoErro();
         return std::nullopt;
@@ -90,7 +123,10 @@ std::optional<long> iniciarProgramaIndependente(const std::string& programa, con
 
 void encerrarPrograma(long id, bool forcar) {
     auto p = programa(id);
-    if (!p) return;
+    if (!p) {
+        encerrarOutro(id, forcar);
+        return;
+    }
     if (forcar)
         ::TerminateJobObject(p->job.get(), 1);
     else

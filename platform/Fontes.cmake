@@ -16,17 +16,21 @@ if(WIN32)
     AlcaProcesso_win.cpp
     ArquivoInteiro_win.cpp
     Arquivos_win.cpp
+    Caminhos_win.cpp
     ClienteFirebird_win.cpp
     Criptografia_win.cpp
     ExecutarComLimite_win.cpp
     ExecutarPrograma_win.cpp
     HoraLocal_win.cpp
     IniciarProcesso_win.cpp
+    JanelaFimSessao_win.cpp
     LancamentoRuntime_win.cpp
+    LeituraArquivo_win.cpp
     Processo_win.cpp
     Processos_win.cpp
     Reexecutar_win.cpp
     Rede_win.cpp
+    Renomear_win.cpp
     SinalEncerramento_win.cpp
     SistemaOperacional_win.cpp
     Tela_win.cpp
@@ -41,16 +45,19 @@ else()
     AlcaProcesso_linux.cpp
     ArquivoInteiro_linux.cpp
     Arquivos_posix.cpp
+    Caminhos_posix.cpp
     ClienteFirebird_linux.cpp
     Criptografia_linux.cpp
     ExecutarComLimite_posix.cpp
     ExecutarPrograma_posix.cpp
     HoraLocal_posix.cpp
     LancamentoRuntime_posix.cpp
+    LeituraArquivo_posix.cpp
     Processo_posix.cpp
     Processos_linux.cpp
     Reexecutar_linux.cpp
     Rede_linux.cpp
+    Renomear_posix.cpp
     SinalEncerramento_posix.cpp
     SistemaOperacional_linux.cpp
     Tela_posix.cpp

@@ -1,8 +1,11 @@
 #include "platform/IniciarProcesso_win.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwctype>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace platform::win {
 namespace {
@@ -33,24 +36,43 @@ void citar(std::wstring& linha, const std::wstring& argumento) {
     linha += L'"';
 }
 
-// An inheritable copy of `h` (null when `h` is none), closed with the object.
-Alca herdavel(HANDLE h) {
-    HANDLE copia = nullptr;
-    if (!h || h == INVALID_HANDLE_VALUE) return Alca();
-    if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copia, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return Alca();
-    return Alca(copia);
+std::mutex gMutexGrupos;
+std::set<DWORD> gGrupos;
+
+
+std::wstring nomeMaiusculo(const std::wstring& variavel) {
+    std::wstring n = variavel.substr(0, variavel.find(L'=', 1));
+    for (auto& c : n) c = static_cast<wchar_t>(std::towupper(c));
+    return n;
 }
 
-// A UTF-16 environment block, names in the order Windows keeps them.
+// The variables every Windows program needs, whatever environment it is
+// given: without SystemRoot (and windir) system libraries fail to start
+// (Winsock among them), without TEMP and TMP the temporary folder becomes
+// the Windows folder.
+constexpr const wchar_t* kVariaveisDoSistema[] = {L"SystemRoot", L"windir", L"TEMP", L"TMP"};
+
+// `variaveis` with those of kVariaveisDoSistema it lacks, from this process.
+void acrescentarVariaveisDoSistema(std::vector<std::wstring>& variaveis) {
+    for (const wchar_t* nome : kVariaveisDoSistema) {
+        const std::wstring procurado = nomeMaiusculo(nome);
+        const bool dada = std::any_of(variaveis.begin(), variaveis.end(),
+                                      [&](const std::wstring& v) { return nomeMaiusculo(v) == procurado; });
+        const DWORD tamanho = dada ? 0 : ::GetEnvironmentVariableW(nome, nullptr, 0);
+        if (tamanho == 0) continue;
+        std::wstring valor(tamanho, L'\0');
+        valor.resize(::GetEnvironmentVariableW(nome, valor.data(), tamanho));
+        variaveis.push_back(std::wstring(nome) + L"=" + valor);
+    }
+}
+
+// A UTF-16 environment block of `ambiente` and the system's variables, names
+// in the order Windows keeps them.
 std::wstring blocoAmbiente(const std::vector<std::string>& ambiente) {
     std::vector<std::wstring> variaveis;
     for (const auto& v : ambiente) variaveis.push_back(largo(v));
-    auto nome = [](const std::wstring& v) {
-        std::wstring n = v.substr(0, v.find(L'=', 1));
-        for (auto& c : n) c = static_cast<wchar_t>(std::towupper(c));
-        return n;
-    };
+    acrescentarVariaveisDoSistema(variaveis);
+    auto nome = nomeMaiusculo;
     std::stable_sort(variaveis.begin(), variaveis.end(),
                      [&](const std::wstring& a, const std::wstring& b) { return nome(a) < nome(b); });
     std::wstring bloco;
@@ -65,6 +87,40 @@ std::wstring blocoAmbiente(const std::vector<std::string>& ambiente) {
 
 }  // namespace
 
+Alca herdavel(HANDLE h) {
+    HANDLE copia = nullptr;
+    if (!h || h == INVALID_HANDLE_VALUE) return Alca();
+    if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copia, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return Alca();
+    return Alca(copia);
+}
+
+HerancaRestrita::HerancaRestrita(std::vector<HANDLE> alcas) {
+    for (HANDLE h : alcas)
+        if (h && h != INVALID_HANDLE_VALUE) alcas_.push_back(h);
+    if (alcas_.empty()) return;
+    SIZE_T tamanho = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &tamanho);
+    dados_.resize(tamanho);
+    if (!::InitializeProcThreadAttributeList(atributos(), 1, 0, &tamanho)) {
+        erro_ = ultimoErro();
+        return;
+    }
+    iniciada_ = true;
+    if (!::UpdateProcThreadAttribute(atributos(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, alcas_.data(),
+                                     alcas_.size() * sizeof(HANDLE), nullptr, nullptr))
+        erro_ = ultimoErro();
+}
+
+HerancaRestrita::~HerancaRestrita() {
+    if (iniciada_) ::DeleteProcThreadAttributeList(atributos());
+}
+
+LPPROC_THREAD_ATTRIBUTE_LIST HerancaRestrita::atributos() const {
+    if (alcas_.empty()) return nullptr;
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(const_cast<unsigned char*>(dados_.data()));
+}
+
 std::wstring linhaDeComando(const std::wstring& programa, const std::vector<std::string>& argumentos) {
     std::wstring linha;
     citar(linha, programa);
@@ -75,6 +131,14 @@ std::wstring linhaDeComando(const std::wstring& programa, const std::vector<std:
     return linha;
 }
 
+bool scriptDeComandos(std::wstring_view caminho) {
+    while (!caminho.empty() && (caminho.back() == L'.' || caminho.back() == L' ')) caminho.remove_suffix(1);
+    if (caminho.size() < 4) return false;
+    std::wstring extensao(caminho.substr(caminho.size() - 4));
+    for (auto& c : extensao) c = static_cast<wchar_t>(std::towlower(c));
+    return extensao == L".bat" || extensao == L".cmd";
+}
+
 int iniciarNoJob(const std::string& programa, const std::vector<std::string>& argumentos,
                  const std::string& diretorio, HANDLE saida, HANDLE erro, const std::vector<std::string>* ambiente,
                  ProcessoIniciado& iniciado) {
@@ -82,6 +146,7 @@ int iniciarNoJob(const std::string& programa, const std::vector<std::string>& ar
     std::error_code ec;
     std::wstring caminho = std::filesystem::absolute(std::filesystem::path(largo(programa)), ec).wstring();
     if (ec) caminho = largo(programa);
+    if (scriptDeComandos(caminho)) return ENOEXEC;
 
     SECURITY_ATTRIBUTES herdar{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Alca entrada(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &herdar, OPEN_EXISTING, 0,
@@ -89,24 +154,8 @@ int iniciarNoJob(const std::string& programa, const std::vector<std::string>& ar
     Alca saidaFilho = herdavel(saida ? saida : ::GetStdHandle(STD_OUTPUT_HANDLE));
     Alca erroFilho = herdavel(erro ? erro : ::GetStdHandle(STD_ERROR_HANDLE));
 
-    // Only these handles reach the program, whatever else this process has
-    // opened inheritable meanwhile (on other threads).
-    std::vector<HANDLE> herdadas;
-    for (const Alca* a : {&entrada, &saidaFilho, &erroFilho})
-        if (a->valida()) herdadas.push_back(a->get());
-    SIZE_T tamanho = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &tamanho);
-    std::vector<unsigned char> lista(tamanho);
-    auto* atributos = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(lista.data());
-    if (!::InitializeProcThreadAttributeList(atributos, 1, 0, &tamanho)) return ultimoErro();
-    struct Liberar {
-        LPPROC_THREAD_ATTRIBUTE_LIST a;
-        ~Liberar() { ::DeleteProcThreadAttributeList(a); }
-    } liberar{atributos};
-    if (!herdadas.empty() &&
-        !::UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, herdadas.data(),
-                                     herdadas.size() * sizeof(HANDLE), nullptr, nullptr))
-        return ultimoErro();
+    HerancaRestrita heranca({entrada.get(), saidaFilho.get(), erroFilho.get()});
+    if (heranca.erro()) return heranca.erro();
 
     STARTUPINFOEXW inicio{};
     inicio.StartupInfo.cb = sizeof inicio;
@@ -114,7 +163,7 @@ int iniciarNoJob(const std::string& programa, const std::vector<std::string>& ar
     inicio.StartupInfo.hStdInput = entrada.get();
     inicio.StartupInfo.hStdOutput = saidaFilho.get();
     inicio.StartupInfo.hStdError = erroFilho.get();
-    inicio.lpAttributeList = atributos;
+    inicio.lpAttributeList = heranca.atributos();
 
     Alca job(::CreateJobObjectW(nullptr, nullptr));
     if (!job.valida()) return ultimoErro();
@@ -136,7 +185,7 @@ int iniciarNoJob(const std::string& programa, const std::vector<std::string>& ar
     const bool temConsole = ::GetConsoleProcessList(&console, 1) > 0;
     const DWORD marcas = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT |
                          CREATE_UNICODE_ENVIRONMENT | (temConsole ? 0 : CREATE_NO_WINDOW);
-    if (!::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, TRUE, marcas,
+    if (!::CreateProcessW(caminho.c_str(), linha.data(), nullptr, nullptr, heranca.herdar(), marcas,
                           ambiente ? bloco.data() : nullptr, pasta.empty() ? nullptr : pasta.c_str(),
                           &inicio.StartupInfo, &info))
         return ultimoErro();
@@ -150,7 +199,20 @@ int iniciarNoJob(const std::string& programa, const std::vector<std::string>& ar
     iniciado.id = info.dwProcessId;
     iniciado.processo = std::move(processo);
     iniciado.job = std::move(job);
+    std::lock_guard<std::mutex> trava(gMutexGrupos);
+    gGrupos.insert(iniciado.id);
     return 0;
+}
+
+ProcessoIniciado::~ProcessoIniciado() {
+    if (id == 0) return;
+    std::lock_guard<std::mutex> trava(gMutexGrupos);
+    gGrupos.erase(id);
+}
+
+bool grupoIniciado(DWORD id) {
+    std::lock_guard<std::mutex> trava(gMutexGrupos);
+    return id != 0 && gGrupos.count(id) > 0;
 }
 
 namespace {
@@ -182,7 +244,7 @@ void pedirFimDoJob(HANDLE job, DWORD grupo) {
     if (pedido.processos.empty()) pedido.processos.push_back(grupo);
     for (DWORD id : pedido.processos) pedirEncerramento(id);
     ::EnumWindows(fecharJanela, reinterpret_cast<LPARAM>(&pedido));
-    ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, grupo);
+    if (grupoIniciado(grupo)) ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, grupo);
 }
 
 }  // namespace platform::win

@@ -21,6 +21,14 @@ struct ProcessoEmExecucao {
 // Throws std::system_error when the list itself cannot be read.
 std::vector<ProcessoEmExecucao> listarProcessos(const std::string& pastaProc = "/proc");
 
+// Whether a process whose executable the system reports as `executavel`
+// (listarProcessos, executavelDoProcesso) runs the program file `arquivo`, a
+// full path: the same path as mesmoCaminho (platform/Caminhos.h) compares
+// them; on Linux also the file that had that path and has since been removed
+// or replaced, which the system reports as "<path> (deleted)" (Windows
+// refuses to remove or replace a running program's file).
+bool executaArquivo(const std::string& executavel, const std::string& arquivo);
+
 // The full path of the executable of the process `id`, links resolved, as
 // the system reports it; empty when there is no such process or it cannot
 // be read.

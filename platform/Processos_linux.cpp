@@ -64,6 +64,10 @@ std::vector<ProcessoEmExecucao> listarProcessos(const std::string& pastaProc) {
     return processos;
 }
 
+bool executaArquivo(const std::string& executavel, const std::string& arquivo) {
+    return !arquivo.empty() && (executavel == arquivo || executavel == arquivo + " (deleted)");
+}
+
 std::string executavelDoProcesso(long id) {
     if (id <= 0) return {};
     return lerLink("/proc/" + std::to_string(id) + "/exe");

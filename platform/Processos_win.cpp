@@ -1,5 +1,6 @@
 #include "platform/Processos.h"
 
+#include "platform/Caminhos.h"
 #include "platform/Windows_win.h"
 
 #include <tlhelp32.h>
@@ -38,6 +39,10 @@ std::vector<ProcessoEmExecucao> listarProcessos(const std::string& /*pastaProc*/
         processos.push_back({static_cast<long>(entrada.th32ProcessID), std::move(caminho)});
     }
     return processos;
+}
+
+bool executaArquivo(const std::string& executavel, const std::string& arquivo) {
+    return !arquivo.empty() && !executavel.empty() && mesmoCaminho(executavel, arquivo);
 }
 
 std::string executavelDoProcesso(long id) {

@@ -31,4 +31,6 @@ int reexecutar(const std::string& programa) {
     return errno;
 }
 
+long processoSubstituido() { return 0; }
+
 }  // namespace platform

@@ -1,19 +1,41 @@
 #pragma once
-// Turns a shutdown request into an orderly one: SIGINT and SIGTERM on Linux;
-// on Windows the console's Ctrl+C and Ctrl+Break, its closing, the user's
-// logoff and the system's shutdown (the console control handler), and the
-// process's own shutdown event, which another program sets by name
-// ("Local\VELTRAX-encerrar-<process id>") where no console links the two.
+// Turns a shutdown request into an orderly one: SIGINT and SIGTERM on Linux
+// (the system's shutdown and the end of a session send SIGTERM); on Windows
+// the console's Ctrl+C and Ctrl+Break and its closing (the console control
+// handler), the process's own shutdown event, which another program sets by
+// name ("Local\VELTRAX-encerrar-<process id>") where no console links the
+// two, and the end of the user's session or the system's shutdown.
+//
+// The end of the session on Windows: a console program that is no service
+// never gets CTRL_LOGOFF_EVENT or CTRL_SHUTDOWN_EVENT; the system tells
+// top-level windows instead (WM_QUERYENDSESSION, then WM_ENDSESSION), so
+// each mode hears it through a window of its own (FimDeSessao):
+//   - the window mode: its main window, in its event loop (PelaJanela);
+//   - the display-less modes ("TALU" without a display, --sincronizar,
+//     --carga-inicial, --estado): a hidden top-level window of the listener
+//     on a thread of its own (JanelaOculta). WM_ENDSESSION becomes a request
+//     like Ctrl+C, and the window holds the session's end, with the reason
+//     "Sincronização em andamento" shown by the system meanwhile, until the
+//     listener goes away (the run has ended) or kEsperaFimDeSessao passed.
 //
 // On Linux the signals are blocked in every thread and taken by one listening thread:
 // a signal never interrupts a database engine thread in the middle of its
 // work, and it is heard while the window thread is busy with a run (as in
 // automatic mode, where the run happens before the event loop starts).
 // Hence the two steps: block before any thread exists, then listen.
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace platform {
+
+// How the end of the session reaches a listener on Windows (see above;
+// Linux has nothing to choose).
+enum class FimDeSessao { PelaJanela, JanelaOculta };
+
+// The longest the hidden window holds the end of the session: beyond the
+// program's own deadline for a run asked to stop (34 seconds).
+inline constexpr std::chrono::seconds kEsperaFimDeSessao{40};
 
 // First thing in main(), before any thread is started. Requests that arrive
 // before an OuvinteEncerramento exists are kept for it.
@@ -29,7 +51,7 @@ void ignorarSaidaFechada();
 // listening and waits for a call in progress.
 class OuvinteEncerramento {
 public:
-    explicit OuvinteEncerramento(std::function<void()> acao);
+    explicit OuvinteEncerramento(std::function<void()> acao, FimDeSessao fimDeSessao = FimDeSessao::PelaJanela);
     ~OuvinteEncerramento();
     OuvinteEncerramento(const OuvinteEncerramento&) = delete;
     OuvinteEncerramento& operator=(const OuvinteEncerramento&) = delete;

@@ -35,7 +35,9 @@ void bloquearSinaisEncerramento() {
 
 void ignorarSaidaFechada() { std::signal(SIGPIPE, SIG_IGN); }
 
-OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao) : estado_(std::make_unique<Estado>()) {
+// The end of a session comes as SIGTERM: nothing to choose.
+OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao, FimDeSessao)
+    : estado_(std::make_unique<Estado>()) {
     sigset_t s = sinaisEncerramento();
     Estado& e = *estado_;
     e.sinais = ::signalfd(-1, &s, SFD_CLOEXEC);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -18,6 +19,20 @@ std::string semAspas(std::string v) {
 }
 
 }  // namespace
+
+std::string nomeProdutoWindows(const std::string& nomeProduto, unsigned long build) {
+    constexpr unsigned long kPrimeiroWindows11 = 22000;
+    constexpr std::string_view k10 = "Windows 10";
+    if (nomeProduto.empty()) return "Microsoft Windows";
+    const size_t onde = nomeProduto.find(k10);
+    const size_t depois = onde + k10.size();
+    const bool inteiro = onde != std::string::npos &&
+                         (depois == nomeProduto.size() || nomeProduto[depois] < '0' || nomeProduto[depois] > '9');
+    if (build < kPrimeiroWindows11 || !inteiro) return nomeProduto;
+    std::string nome = nomeProduto;
+    nome.replace(onde, k10.size(), "Windows 11");
+    return nome;
+}
 
 InformacaoSistema lerOsRelease(const std::string& caminho) {
     std::ifstream in(caminho);

@@ -1,8 +1,8 @@
 #pragma once
 // The operating system's product name and version number, as the system's
 // release information gives them (Linux: os-release; Windows: the product
-// name in the registry and the version RtlGetVersion reports). Missing
-// information gives empty texts.
+// name in the registry, read for the build number RtlGetVersion reports, and
+// that version). Missing information gives empty texts.
 #include <string>
 
 namespace platform {
@@ -13,6 +13,13 @@ struct InformacaoSistema {
 };
 
 InformacaoSistema lerInformacaoSistema();
+
+// The product name Windows is shown by: the registry's `nomeProduto`, which
+// still says "Windows 10" on Windows 11 (it was never changed there), with
+// "Windows 10" read as "Windows 11" from build 22000 on, the edition words
+// kept ("Windows 10 Pro" of build 22631 is "Windows 11 Pro"); any other name
+// as it is, and "Microsoft Windows" for none.
+std::string nomeProdutoWindows(const std::string& nomeProduto, unsigned long build);
 
 // Reads an os-release style file (KEY=value lines, values optionally
 // quoted): PRETTY_NAME (or NAME) and VERSION_ID.

@@ -5,13 +5,13 @@
 namespace platform {
 namespace {
 
-// The product name the system shows ("Windows 10 Pro"), from the registry.
-std::string nomeDoProduto() {
+// The product name in the registry ("Windows 10 Pro"), or empty.
+std::string nomeNoRegistro() {
     wchar_t nome[256];
     DWORD tamanho = sizeof nome;
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"ProductName",
                        RRF_RT_REG_SZ, nullptr, nome, &tamanho) != ERROR_SUCCESS)
-        return "Microsoft Windows";
+        return {};
     return win::estreito(nome);
 }
 
@@ -27,7 +27,7 @@ InformacaoSistema lerInformacaoSistema() {
     OSVERSIONINFOW v{};
     v.dwOSVersionInfoSize = sizeof v;
     if (!versao || versao(&v) != 0) return info;
-    info.nomeProduto = nomeDoProduto();
+    info.nomeProduto = nomeProdutoWindows(nomeNoRegistro(), v.dwBuildNumber);
     info.numeroVersao = std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + "." +
                         std::to_string(v.dwBuildNumber);
     return info;

@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -22,6 +23,55 @@ std::string estreito(std::wstring_view texto) {
     std::string r(static_cast<size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, texto.data(), static_cast<int>(texto.size()), r.data(), n, nullptr, nullptr);
     return r;
+}
+
+namespace {
+
+bool formaLongaOuDispositivo(const std::wstring& caminho) {
+    return caminho.rfind(L"\\\\?\\", 0) == 0 || caminho.rfind(L"\\\\.\\", 0) == 0;
+}
+
+// MAX_PATH less the 8.3 name a folder must leave room for: the shortest
+// limit among the file functions (CreateDirectoryW).
+constexpr size_t kLimiteCurto = MAX_PATH - 12;
+
+}  // namespace
+
+std::wstring caminhoCompleto(const std::wstring& caminho) {
+    if (caminho.empty() || formaLongaOuDispositivo(caminho)) return caminho;
+    std::wstring completo(std::max<size_t>(caminho.size() + 1, MAX_PATH), L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(caminho.c_str(), static_cast<DWORD>(completo.size()), completo.data(), nullptr);
+        if (n == 0) return caminho;
+        if (n < completo.size()) {
+            completo.resize(n);
+            return completo;
+        }
+        completo.resize(n);  // n counts the terminating null here
+    }
+}
+
+std::wstring formaLonga(const std::wstring& caminho) {
+    if (formaLongaOuDispositivo(caminho)) return caminho;
+    // The long form is taken as it is: separators, "." and ".." are
+    // resolved before.
+    const std::wstring completo = caminhoCompleto(caminho);
+    if (completo.rfind(L"\\\\.\\", 0) == 0) return completo;  // a device ("NUL")
+    if (completo.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + completo.substr(2);
+    if (completo.size() < 2 || completo[1] != L':') return completo;
+    return L"\\\\?\\" + completo;
+}
+
+std::wstring semFormaLonga(const std::wstring& caminho) {
+    if (caminho.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + caminho.substr(8);
+    if (caminho.rfind(L"\\\\?\\", 0) == 0) return caminho.substr(4);
+    return caminho;
+}
+
+std::wstring caminhoArquivo(std::string_view texto) {
+    std::wstring caminho = largo(texto);
+    if (caminho.size() < kLimiteCurto && caminhoCompleto(caminho).size() < kLimiteCurto) return caminho;
+    return formaLonga(caminho);
 }
 
 int errnoDe(DWORD erro) {
@@ -46,6 +96,7 @@ int errnoDe(DWORD erro) {
         case ERROR_EXE_MARKED_INVALID:
         case ERROR_BAD_FORMAT: return ENOEXEC;
         case ERROR_INVALID_NAME:
+        case ERROR_INVALID_SID:
         case ERROR_INVALID_PARAMETER: return EINVAL;
         case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
         case ERROR_NOT_ENOUGH_MEMORY:
@@ -82,15 +133,19 @@ std::wstring sidDoUsuario() {
     return sid;
 }
 
-SegurancaPrivada::SegurancaPrivada(bool pasta) {
-    const std::wstring sid = sidDoUsuario();
-    if (sid.empty()) return;
+SegurancaPrivada::SegurancaPrivada(bool pasta, const std::wstring& sid) {
+    if (sid.empty()) {
+        erro_ = EACCES;
+        return;
+    }
     // D:P = a protected access list (nothing inherited from above); one
     // entry allowing all access (FA) to the user; OICI = inherited by the
     // files and folders created inside a folder.
     const std::wstring sddl = std::wstring(L"D:P(A;") + (pasta ? L"OICI" : L"") + L";FA;;;" + sid + L")";
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descritor_, nullptr)) {
         descritor_ = nullptr;
+        erro_ = ultimoErro();
+        if (erro_ == 0) erro_ = EINVAL;
         return;
     }
     atributos_.nLength = sizeof atributos_;

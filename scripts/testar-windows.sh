@@ -5,7 +5,8 @@
 # whole program, its updater and the Windows tests into build-windows/ with
 # mingw-w64, and runs the tests under wine. Installs the cross compiler and
 # wine when missing. Wine keeps its own prefix in build-windows/wine (made at
-# the first run, a few seconds), never the user's ~/.wine.
+# the first run, a few seconds, with wine's null graphics driver so that
+# windows can be made without a display), never the user's ~/.wine.
 #
 # The end-to-end tests need the Linux build (build/: the stand-in database
 # generator and the Linux program to compare with), the Firebird server on
@@ -39,6 +40,21 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   passo_silencioso "$construcao/wine-prefixo.log" "wine could not make its prefix in $WINEPREFIX" \
     "Read wine's messages above; remove $WINEPREFIX and run the command again." \
     "$wine" wineboot --init
+fi
+# Wine's null graphics driver: windows are made without a display (the
+# hidden window that hears the end of a session is tested through them).
+if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  passo_silencioso "$construcao/wine-prefixo.log" "wine could not set its graphics driver in $WINEPREFIX" \
+    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+fi
+
+# Wine's null graphics driver: windows are made without a display (the
+# hidden window that hears the end of a session is tested through them).
+if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  passo_silencioso "$construcao/wine-prefixo.log" "wine could not set its graphics driver in $WINEPREFIX" \
+    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 fi
 
 cd "$construcao"

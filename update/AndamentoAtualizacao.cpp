@@ -1,10 +1,11 @@
 #include "update/AndamentoAtualizacao.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "platform/ArquivoInteiro.h"
 #include "platform/CaminhoUtf8.h"
+#include "platform/LeituraArquivo.h"
 
 namespace atualizacao {
 namespace {
@@ -33,8 +34,10 @@ int GravarAndamento(const std::string& pastaVeltrax, const AndamentoAtualizacao&
 }
 
 std::optional<AndamentoAtualizacao> LerAndamento(const std::string& pastaVeltrax) {
-    std::ifstream arquivo(platform::caminhoUtf8(pastaVeltrax + kArquivoAndamento), std::ios::binary);
-    if (!arquivo) return std::nullopt;
+    // A few lines; the read lets the other program replace the file meanwhile.
+    const std::optional<std::string> conteudo = platform::lerArquivo(pastaVeltrax + kArquivoAndamento, 64 * 1024);
+    if (!conteudo) return std::nullopt;
+    std::istringstream arquivo(*conteudo);
     AndamentoAtualizacao a;
     bool temEtapa = false;
     std::string linha;

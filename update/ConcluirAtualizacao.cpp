@@ -1,5 +1,6 @@
 #include "update/ConcluirAtualizacao.h"
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/ExecutarComLimite.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processos.h"
+#include "platform/Renomear.h"
 #include "update/AndamentoAtualizacao.h"
 #include "update/EnderecoAtualizacoes.h"
 #include "update/ProgramaExecutavel.h"
@@ -43,8 +45,7 @@ void EncerrarTestesDe(const fs::path& arquivo) {
     }
     const std::string nome = platform::textoUtf8(arquivo);
     for (const auto& processo : processos)
-        if (processo.caminhoExecutavel == nome || processo.caminhoExecutavel == nome + " (deleted)")
-            platform::encerrarPrograma(processo.id, true);
+        if (platform::executaArquivo(processo.caminhoExecutavel, nome)) platform::encerrarPrograma(processo.id, true);
 }
 
 // The version `arquivo` prints for "--versao" (as the downloaded program
@@ -93,10 +94,8 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
         Remover(antigo);
         return false;
     }
-    std::error_code ec;
-    fs::rename(antigo, programa, ec);
-    if (ec) {
-        p.GravarLog("Não foi possível restaurar " + platform::textoUtf8(antigo) + ": " + ec.message());
+    if (int erro = platform::renomearDuravel(platform::textoUtf8(antigo), platform::textoUtf8(programa))) {
+        p.GravarLog("Não foi possível restaurar " + platform::textoUtf8(antigo) + ": " + std::strerror(erro));
         return false;
     }
     GravarVersaoDescartada(p.pastas.PastaVeltrax, atual, kMotivoInterrompida);

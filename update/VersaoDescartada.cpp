@@ -1,11 +1,12 @@
 #include "update/VersaoDescartada.h"
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 
 #include "platform/ArquivoInteiro.h"
 #include "platform/Arquivos.h"
 #include "platform/CaminhoUtf8.h"
+#include "platform/LeituraArquivo.h"
 
 namespace atualizacao {
 namespace {
@@ -29,8 +30,10 @@ int GravarVersaoDescartada(const std::string& pastaVeltrax, const std::string& v
 }
 
 std::optional<VersaoDescartada> LerVersaoDescartada(const std::string& pastaVeltrax) {
-    std::ifstream arquivo(platform::caminhoUtf8(pastaVeltrax + kArquivoVersaoDescartada), std::ios::binary);
-    if (!arquivo) return std::nullopt;
+    // A few lines; the read lets the other program replace the file meanwhile.
+    const std::optional<std::string> conteudo = platform::lerArquivo(pastaVeltrax + kArquivoVersaoDescartada, 64 * 1024);
+    if (!conteudo) return std::nullopt;
+    std::istringstream arquivo(*conteudo);
     VersaoDescartada d;
     bool temQuando = false;
     std::string linha;

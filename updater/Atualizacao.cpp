@@ -17,6 +17,7 @@
 #include "platform/HoraLocal.h"
 #include "platform/NomesPrograma.h"
 #include "platform/Processo.h"
+#include "platform/Renomear.h"
 #include "platform/Segredos.h"
 #include "update/AndamentoAtualizacao.h"
 #include "update/Sha256.h"
@@ -291,12 +292,11 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     if (fs::create_hard_link(arquivoPrograma, antigo, ec); ec)
         return desfazer(Falha("manter", arquivoPrograma, antigo, ec.value()));
     Sincronizar(pasta, true);
-    if (fs::rename(arquivoNovo, arquivoPrograma, ec); ec) {
-        const int erro = ec.value();
+    // Durable: the program's name is on disk when the log says it was replaced.
+    if (int erro = platform::renomearDuravel(platform::textoUtf8(arquivoNovo), platform::textoUtf8(arquivoPrograma))) {
         fs::remove(antigo, ec);
         return desfazer(Falha("renomear", arquivoNovo, arquivoPrograma, erro));
     }
-    Sincronizar(pasta, true);
     GravarNoLog(platform::textoUtf8(pasta), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
                                     Descricao(arquivoPrograma));
     if (fs::remove(antigo, ec); ec) {

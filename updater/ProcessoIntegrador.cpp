@@ -7,6 +7,7 @@
 
 #include "platform/AlcaProcesso.h"
 #include "platform/CaminhoUtf8.h"
+#include "platform/Caminhos.h"
 #include "platform/Processo.h"
 #include "platform/Processos.h"
 
@@ -83,7 +84,7 @@ long ProcessoPorNome(const std::string& nome) {
     const long proprio = platform::idProcesso();
     try {
         for (const auto& p : platform::listarProcessos())
-            if (p.id != proprio && NomeDoArquivo(p.caminhoExecutavel) == nome) return p.id;
+            if (p.id != proprio && platform::mesmoNome(NomeDoArquivo(p.caminhoExecutavel), nome)) return p.id;
     } catch (const std::system_error&) {
     }
     return 0;
@@ -95,7 +96,7 @@ long ProcessoDoPrograma(const std::string& arquivoPrograma) {
     const long proprio = platform::idProcesso();
     try {
         for (const auto& p : platform::listarProcessos())
-            if (p.id != proprio && p.caminhoExecutavel == alvo) return p.id;
+            if (p.id != proprio && platform::mesmoCaminho(p.caminhoExecutavel, alvo)) return p.id;
     } catch (const std::system_error&) {
     }
     return 0;
@@ -103,7 +104,7 @@ long ProcessoDoPrograma(const std::string& arquivoPrograma) {
 
 bool ProgramaEmExecucao(long id, const std::string& arquivoPrograma) {
     std::string exe = ExecutavelDoProcesso(id);
-    return !exe.empty() && exe == CaminhoReal(arquivoPrograma);
+    return !exe.empty() && platform::mesmoCaminho(exe, CaminhoReal(arquivoPrograma));
 }
 
 void EncerrarProcesso(long id, int tempoLimiteMs, const std::string& arquivoPrograma,

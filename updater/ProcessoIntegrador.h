@@ -18,11 +18,12 @@ std::string ExecutavelDoProcesso(long id);
 std::string NomeDoProcesso(long id);
 
 // Identifier of a running process (not this one) whose executable file is
-// named `nome`, or 0 when there is none.
+// named `nome` (without letter case on Windows), or 0 when there is none.
 long ProcessoPorNome(const std::string& nome);
 
 // Identifier of a running process (not this one) whose executable is the
-// file `arquivoPrograma`, or 0 when there is none.
+// file `arquivoPrograma` (its path as platform::mesmoCaminho compares
+// paths), or 0 when there is none.
 long ProcessoDoPrograma(const std::string& arquivoPrograma);
 
 // Whether process `id` runs now with `arquivoPrograma` as its executable.

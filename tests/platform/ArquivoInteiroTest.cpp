@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/ArquivoInteiro.h"
@@ -167,6 +168,42 @@ TEST(TemporariosAbandonados, OnlyThoseOfProcessesThatNoLongerRunAreRemoved) {
     EXPECT_EQ(Nomes(dir.path()), (std::set<std::string>{".b.json.tmp-" + vivo, ".c.json.tmp-" + meu,
                                                          "d.json.tmp-" + morto, ".e.json.tmp-", ".f.json.tmp-12x",
                                                          "g.json"}));
+}
+
+// Two threads writing the same name at once: every write succeeds and the
+// file ends whole, holding one of the two contents, with nothing beside it.
+TEST(ArquivoInteiroConcorrente, TwoThreadsWritingOneNameAllSucceedAndLeaveOneWholeContent) {
+    TempDir dir;
+    const std::string pasta = dir.path().string() + "/";
+    const std::string conteudos[2] = {std::string(3000, 'a'), std::string(5000, 'b')};
+    int falhas[2] = {0, 0};
+    int ultimoErro[2] = {0, 0};
+    auto escritor = [&](int i) {
+        for (int n = 0; n < 150; ++n)
+            if (int erro = platform::gravarArquivoInteiro(pasta, "a.json", conteudos[i], Durabilidade::SemSincronizar)) {
+                ++falhas[i];
+                ultimoErro[i] = erro;
+            }
+    };
+    std::thread primeiro(escritor, 0), segundo(escritor, 1);
+    primeiro.join();
+    segundo.join();
+    EXPECT_EQ(falhas[0], 0) << "last error " << ultimoErro[0];
+    EXPECT_EQ(falhas[1], 0) << "last error " << ultimoErro[1];
+    const std::string final = readFile(dir / "a.json");
+    EXPECT_TRUE(final == conteudos[0] || final == conteudos[1]) << final.size() << " bytes";
+    EXPECT_EQ(Nomes(dir.path()), std::set<std::string>{"a.json"});
+}
+
+TEST(TemporariosAbandonados, EachTemporaryNameIsNewAndNamesItsWriter) {
+    std::set<std::string> nomes;
+    for (int i = 0; i < 100; ++i) {
+        const std::string nome = platform::nomeTemporario("a.json");
+        EXPECT_EQ(nome.rfind(".a.json.", 0), 0u) << nome;
+        EXPECT_EQ(platform::processoDoTemporario(nome), platform::idProcesso()) << nome;
+        nomes.insert(nome);
+    }
+    EXPECT_EQ(nomes.size(), 100u);
 }
 
 TEST(TemporariosAbandonados, TheWriterIsReadFromTheName) {

@@ -14,6 +14,7 @@
 
 #include "platform/HoraLocal.h"
 #ifdef _WIN32
+#include "platform/Arquivos_win.h"
 #include "platform/Windows_win.h"
 #endif
 #include "support/TempDir.h"
@@ -65,6 +66,32 @@ TEST(SegurancaPrivada, TheUserAloneNothingInherited) {
         EXPECT_EQ(std::wstring(texto), std::wstring(L"D:P(A;") + (pasta ? L"OICI" : L"") + L";FA;;;" + sid + L")");
         ::LocalFree(texto);
     }
+}
+
+// When the access list cannot be made, nothing private is created with the
+// folder's inherited access instead: the call says why. An existing file,
+// whose access is already set, is still appended to (as on Linux, where the
+// mode only matters to a new file).
+TEST(SegurancaPrivada, WithoutItsAccessListNothingPrivateIsCreated) {
+    TempDir dir;
+    platform::win::SegurancaPrivada pasta(true, L"S-1-nao-e-um-sid"), arquivo(false, L"S-1-nao-e-um-sid");
+    ASSERT_EQ(pasta.atributos(), nullptr);
+    ASSERT_NE(pasta.erro(), 0);
+    EXPECT_EQ(platform::win::criarPastaCom((dir / "Veltrax").string(), pasta), pasta.erro());
+    EXPECT_FALSE(fs::exists(dir / "Veltrax"));
+    EXPECT_EQ(platform::win::acrescentarArquivoCom((dir / "novo.log").string(), "x", arquivo), arquivo.erro());
+    EXPECT_FALSE(fs::exists(dir / "novo.log"));
+    writeFile(dir / "existente.log", "a");
+    EXPECT_EQ(platform::win::acrescentarArquivoCom((dir / "existente.log").string(), "b", arquivo), 0);
+    EXPECT_EQ(readFile(dir / "existente.log"), "ab");
+
+    platform::win::SegurancaPrivada semUsuario(true, L"");
+    EXPECT_EQ(semUsuario.atributos(), nullptr);
+    EXPECT_EQ(semUsuario.erro(), EACCES);
+    platform::win::SegurancaPrivada propria(true);
+    ASSERT_NE(propria.atributos(), nullptr);
+    EXPECT_EQ(propria.erro(), 0);
+    EXPECT_EQ(platform::win::criarPastaCom((dir / "Veltrax").string(), propria), 0);
 }
 #endif
 

@@ -3,6 +3,8 @@
 //   dormir MS            sleeps MS milliseconds, then ends with exit code 0
 //   codigo N             ends with exit code N
 //   eco ARG...           prints each argument on a line of its own
+//   ambiente             prints each variable of its environment on a line
+//                        of its own, "NAME=value"
 //   gravar PASTA NOME N  writes N bytes into PASTA/NOME through a whole-file
 //                        write, says "escrevendo" on standard error and waits,
 //                        never finishing, until it is killed
@@ -11,17 +13,25 @@
 //   ouvir                waits up to 20 seconds for a shutdown request after
 //                        saying "pronto" on standard error: exit code 42 when
 //                        one came, 1 if not
+//   reexecutar           runs itself again in its place (platform::reexecutar;
+//                        a shutdown request heard before ends it with exit
+//                        code 1); run again, it says "reexecutado <its id>
+//                        <processoSubstituido>" on standard error and goes on
+//                        as "ouvir"
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <spawn.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +40,7 @@
 #include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
+#include "platform/Reexecutar.h"
 #include "platform/SinalEncerramento.h"
 
 namespace {
@@ -68,6 +79,22 @@ long iniciarFilho() {
 #endif
 }
 
+int ambiente() {
+#ifdef _WIN32
+    wchar_t* bloco = ::GetEnvironmentStringsW();
+    for (const wchar_t* v = bloco; v && *v; v += std::wcslen(v) + 1) {
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, v, -1, nullptr, 0, nullptr, nullptr);
+        std::string linha(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, v, -1, linha.data(), n, nullptr, nullptr);
+        dizer(linha);
+    }
+    if (bloco) ::FreeEnvironmentStringsW(bloco);
+#else
+    for (char** v = environ; *v; ++v) dizer(*v);
+#endif
+    return 0;
+}
+
 int neto() {
     const long id = iniciarFilho();
     if (id == 0) return 2;
@@ -85,6 +112,27 @@ int ouvir() {
     return pedido ? 42 : 1;
 }
 
+int reexecutar() {
+    constexpr const char* kReexecutado = "VELTRAX_TESTE_REEXECUTADO";
+    if (std::getenv(kReexecutado)) {
+        dizer("reexecutado " + std::to_string(platform::idProcesso()) + " " +
+                  std::to_string(platform::processoSubstituido()),
+              stderr);
+        return ouvir();
+    }
+    // As the program does: its requests heard from the start.
+    platform::bloquearSinaisEncerramento();
+    platform::OuvinteEncerramento ouvinte([] { platform::encerrarProcesso(1); });
+#ifdef _WIN32
+    ::_putenv_s(kReexecutado, "1");
+#else
+    ::setenv(kReexecutado, "1", 1);
+#endif
+    const int erro = platform::reexecutar(platform::caminhoExecutavel());
+    dizer("reexecutar falhou: " + std::to_string(erro), stderr);
+    return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,10 +147,13 @@ int main(int argc, char** argv) {
         for (size_t i = 1; i < a.size(); ++i) dizer(a[i]);
         return 0;
     }
+    if (modo == "ambiente") return ambiente();
     if (modo == "gravar" && a.size() == 4) return gravar(a[1], a[2], std::atol(a[3].c_str()));
     if (modo == "neto") return neto();
     if (modo == "ouvir") return ouvir();
-    std::fputs("uso: veltrax_auxiliar_plataforma dormir MS | codigo N | eco ARG... | gravar PASTA NOME N | neto | ouvir\n",
+    if (modo == "reexecutar") return reexecutar();
+    std::fputs("uso: veltrax_auxiliar_plataforma dormir MS | codigo N | eco ARG... | ambiente | gravar PASTA NOME N |"
+               " neto | ouvir | reexecutar\n",
                stderr);
     return 64;
 }

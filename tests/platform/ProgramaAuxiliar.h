@@ -44,16 +44,29 @@ public:
 
     // Waits up to `limite` until its standard error holds `linha`.
     bool aguardarLinha(const std::string& linha, std::chrono::milliseconds limite = std::chrono::seconds(20)) {
+        return aguardarLinhaComecando(linha + "\n", limite).has_value();
+    }
+
+    // Waits up to `limite` until its standard error holds a line beginning
+    // with `inicio`: that line, without its end.
+    std::optional<std::string> aguardarLinhaComecando(const std::string& inicio,
+                                                      std::chrono::milliseconds limite = std::chrono::seconds(20)) {
         const auto fim = std::chrono::steady_clock::now() + limite;
         while (std::chrono::steady_clock::now() < fim) {
             char bloco[256];
             const std::size_t n = platform::lerErroPadrao(erroPadrao_, bloco, sizeof bloco);
             for (std::size_t i = 0; i < n; ++i)
                 if (bloco[i] != '\r') lido_ += bloco[i];  // CR LF on Windows
-            if (lido_.find(linha + "\n") != std::string::npos) return true;
+            for (std::size_t linha = 0; linha < lido_.size();) {
+                const std::size_t quebra = lido_.find('\n', linha);
+                if (quebra == std::string::npos) break;
+                if (lido_.compare(linha, inicio.size(), inicio) == 0 && quebra + 1 >= linha + inicio.size())
+                    return lido_.substr(linha, quebra - linha);
+                linha = quebra + 1;
+            }
             if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return std::nullopt;
     }
 
     platform::FimPrograma aguardarFim() {

@@ -1,0 +1,24 @@
+#pragma once
+// Renaming a file over another durably, as a program swap needs it: when the
+// call returns, the name is on disk and names the whole file, and a power
+// cut at any instant leaves the old file or the new one under it.
+#include <string>
+
+namespace platform {
+
+// Gives the file `de` the name `para` (on the same file system), replacing a
+// file of that name.
+//
+// Linux: the file's data put on disk, rename, then the folder of each name
+// synchronised.
+// Windows: the file's buffers flushed, then a rename of POSIX semantics,
+// which replaces also a file another program holds open sharing delete
+// (Windows 10 1607 and later, on NTFS), else MoveFileExW replacing and
+// writing through; a replacement refused because the old file is in use (a
+// reader that does not share delete) is tried again for up to two seconds.
+//
+// Returns 0, or the errno of the step that failed (ENOENT: no `de`; EACCES:
+// the old file still in use).
+int renomearDuravel(const std::string& de, const std::string& para);
+
+}  // namespace platform
