@@ -13,7 +13,7 @@ echo "Building ${*:-everything} (compiler output in build/compilar.log)" >&2
 inicio=$(date +%s)
 passo_silencioso "$log" "CMake could not configure the build" \
   "Run scripts/instalar-dependencias.sh to install what is missing, then run the command again." \
-  cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $(lancador_compilador)
 if ! cmake --build "$raiz/build" -j"$(nproc)" "${alvos[@]}" >>"$log" 2>&1; then
   grep -v '^\[ *[0-9]*%\]' "$log" | tail -n 60 >&2
   falhar "the build failed (whole output in $log)" \

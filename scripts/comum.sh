@@ -30,6 +30,15 @@ passo_silencioso() {
   fi
 }
 
+# lancador_compilador: the CMake option that runs the compiler through
+# ccache when the machine has it (a rebuild in another clone of the tree
+# then takes what an earlier build compiled), nothing otherwise.
+lancador_compilador() {
+  if command -v ccache >/dev/null 2>&1; then
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
 # como_root: the prefix that runs a command as root ("" when already root,
 # "sudo -n" otherwise); fails when neither is possible.
 como_root() {

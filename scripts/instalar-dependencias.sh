@@ -7,7 +7,8 @@
 # themselves), systemd gives systemd-analyze for checking the service units,
 # acl gives setfacl to the service installer, man-db opens the manual page
 # in the install test; the mingw-w64 cross compiler and wine build and run the
-# Windows tests (scripts/testar-windows.sh).
+# Windows tests (scripts/testar-windows.sh); ccache lets a build in another
+# clone of the tree reuse what an earlier one compiled.
 source "$(dirname "$0")/comum.sh"
 
 pacotes=(
@@ -21,6 +22,7 @@ pacotes=(
   strace gdb
   tinyproxy systemd acl man-db
   g++-mingw-w64-x86-64-posix wine64
+  ccache
   "$@"
 )
 

@@ -25,7 +25,7 @@ export WINEPREFIX="$construcao/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,ms
 passo_silencioso "$construcao/configurar.log" "configuring the Windows cross build failed" \
   "Read the messages above; scripts/instalar-dependencias.sh installs the cross compiler and wine." \
   cmake -S "$raiz" -B "$construcao" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$raiz/windows/mingw-w64-x86_64.cmake" \
-    -DVELTRAX_DEPENDENCIAS_WINDOWS="$dependencias" -DVELTRAX_CONSTRUCAO_LINUX="$raiz/build"
+    -DVELTRAX_DEPENDENCIAS_WINDOWS="$dependencias" -DVELTRAX_CONSTRUCAO_LINUX="$raiz/build" $(lancador_compilador)
 inicio=$SECONDS
 if ! cmake --build "$construcao" -j"$(nproc)" >"$construcao/compilar.log" 2>&1; then
   grep -v '^\[ *[0-9]*/[0-9]*\]' "$construcao/compilar.log" | tail -n 60 >&2
