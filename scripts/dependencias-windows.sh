@@ -128,7 +128,8 @@ construida() {
   local nome=$1 chave_=$2 funcao=$3 destino="$cache/$1-$2"
   if [ ! -f "$destino/.pronto" ]; then
     local parcial="$destino.parcial" inicio=$SECONDS
-    rm -rf "$parcial"
+    # What an interrupted build of this one (any recipe) left behind.
+    rm -rf "$cache/$nome"-*.parcial
     mkdir -p "$parcial"
     echo "Building $nome for Windows from Debian's source (once; cached in $destino)" >&2
     "$funcao" "$parcial"
@@ -144,7 +145,8 @@ construida() {
 
 # Core, Gui and Widgets as DLLs and the Windows platform plugin; everything
 # the program does not use is switched off (tablets too: Debian's source
-# leaves out the Wintab header their support needs). QT_HOST_PATH is the
+# leaves out the Wintab header their support needs), but not Direct2D: the
+# platform plugin's DirectWrite font database is built only with it. QT_HOST_PATH is the
 # build machine's Qt of the same version (moc, rcc, uic).
 construir_qt() {
   local destino=$1 src
@@ -160,7 +162,7 @@ construir_qt() {
       -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_testlib=OFF -DFEATURE_xml=OFF \
       -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF \
       -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
-      -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF \
+      -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF \
       -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
       -DFEATURE_tabletevent=OFF -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF \
       -DFEATURE_calendarwidget=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF \
