@@ -1,5 +1,7 @@
 #include "db/Connection.h"
 
+#include "platform/ClienteFirebird.h"
+
 #include <vector>
 
 #include "db/Win1252.h"
@@ -13,10 +15,8 @@ std::vector<unsigned char> buildDpb(const ConnectParams& p, int pageSize) {
     Status st;
     return st.call([&](auto* s) {
         FbRef<IXpbBuilder> b(util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0));
-        // Names are UTF-8 inside the program: the client converts the
-        // database's file name to the system's own (on Windows the ANSI
-        // code page would otherwise be assumed and accents lost).
-        b->insertTag(s, isc_dpb_utf8_filename);
+        // Names are UTF-8 inside the program (see kNomeBancoEmUtf8).
+        if (platform::kNomeBancoEmUtf8) b->insertTag(s, isc_dpb_utf8_filename);
         b->insertString(s, isc_dpb_user_name, p.user.c_str());
         b->insertString(s, isc_dpb_password, p.password.c_str());
         b->insertString(s, isc_dpb_lc_ctype, p.charset.c_str());

@@ -18,6 +18,17 @@
 
 namespace platform {
 
+// Whether a database's file name is handed to the client marked as UTF-8.
+// On Windows the client reads an unmarked name in the ANSI code page; on
+// Linux it passes the bytes to the file system unchanged, while a marked
+// name would be converted to the locale's character set (ASCII in the C
+// locale, which refuses every accent).
+#ifdef _WIN32
+inline constexpr bool kNomeBancoEmUtf8 = true;
+#else
+inline constexpr bool kNomeBancoEmUtf8 = false;
+#endif
+
 // The client's entry point, fb_get_master_interface, as an untyped function
 // (platform/ knows no Firebird types).
 using EntradaClienteFirebird = void* (*)();

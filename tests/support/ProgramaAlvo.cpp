@@ -47,12 +47,15 @@ fs::path InstalarProgramaAlvo(const fs::path& pasta) {
     const fs::path bin = pastaWindows();
     for (const auto& e : fs::directory_iterator(bin)) {
         const std::string nome = e.path().filename().string();
-        if (nome == "VELTRAX_Integrador.exe" || e.path().extension() == ".dll") ligar(e.path(), pasta / nome);
+        const bool biblioteca = e.path().extension() == ".dll" && nome.rfind("fbclient", 0) != 0;
+        if (nome == "VELTRAX_Integrador.exe" || biblioteca) ligar(e.path(), pasta / nome);
     }
     fs::create_directories(pasta / "platforms");
     ligar(bin / "platforms" / "qwindows.dll", pasta / "platforms" / "qwindows.dll");
+    // A copy, not a link: tests replace it, and must not write through a
+    // link into the dependency cache.
     const fs::path cliente = variavel("VELTRAX_TESTE_FBCLIENT");
-    if (!cliente.empty()) ligar(cliente, pasta / "fbclient.dll");
+    if (!cliente.empty()) fs::copy_file(cliente, pasta / "fbclient.dll", fs::copy_options::overwrite_existing);
     return pasta / "VELTRAX_Integrador.exe";
 }
 

@@ -146,10 +146,17 @@ TEST_F(ProgramaWindows, AFirebirdClientThatCannotBeLoadedIsNamedWithItsReason) {
     const std::vector<Caso> casos = {
         {"missing", [](const fs::path& p) { fs::remove(p / "fbclient.dll"); },
          {"fbclient.dll", "não foi encontrado"}},
-        {"32-bit", [&](const fs::path& p) { testsupport::writeFile(p / "fbclient.dll", pe32); },
+        {"32-bit",
+         [&](const fs::path& p) {
+             fs::remove(p / "fbclient.dll");
+             testsupport::writeFile(p / "fbclient.dll", pe32);
+         },
          {"fbclient.dll", "32 bits"}},
         {"older than 3.0",
-         [&](const fs::path& p) { fs::copy_file(bin / "fbclient-antigo.dll", p / "fbclient.dll", fs::copy_options::overwrite_existing); },
+         [&](const fs::path& p) {
+             fs::remove(p / "fbclient.dll");
+             fs::copy_file(bin / "fbclient-antigo.dll", p / "fbclient.dll");
+         },
          {"fbclient.dll", "anterior à versão 3.0"}},
     };
     for (const auto& caso : casos) {
