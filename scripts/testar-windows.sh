@@ -41,6 +41,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "Read wine's messages above; remove $WINEPREFIX and run the command again." \
     "$wine" wineboot --init
 fi
+# A program that crashes ends at once instead of waiting in wine's debugger.
+if ! grep -q '"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  passo_silencioso "$construcao/wine-prefixo.log" "wine could not switch its crash debugger off in $WINEPREFIX" \
+    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+fi
 # Wine's null graphics driver: windows are made without a display (the
 # hidden window that hears the end of a session is tested through them).
 if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -113,6 +114,9 @@ TEST_F(ProgramaWindows, TaluDeliversTheSameDocumentsAsTheLinuxProgramAndMarksEve
 
 // A database in a folder whose name has accents reaches the engine intact.
 TEST_F(ProgramaWindows, ADatabasePathWithAccentsOpens) {
+    // This process's own client reaches the server with the name in the
+    // locale's character set: UTF-8, as the Windows program's is.
+    std::setlocale(LC_ALL, "C.UTF-8");
     testsupport::TempDir dir("veltrax-acentos");
     const fs::path pasta = dir.path() / "programa";
     const fs::path bancos = dir.path() / "Corretora São João";
