@@ -15,6 +15,7 @@
 #include "startup/SaidaSincronizar.h"
 #include "db/Statement.h"
 #include "support/BancosTeste.h"
+#include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
 #include "support/TestDatabase.h"
@@ -149,7 +150,9 @@ TEST(Sincronizar, TheTransmitterMissingIsAFailureAHandOverToTheUpdaterIsNot) {
         bucket.Responder(testsupport::kCaminhoSendQueue, {404, "", false});
         IntegradorIniciado p(programa.pasta(), {"--sincronizar"}, Tela::Nenhuma, bucket.endereco());
         EXPECT_EQ(p.terminar(90000), app::kCodigoSincronizacaoNaoFeita) << p.saida();
-        EXPECT_TRUE(std::regex_match(p.erro(), std::regex("Problema ao baixar sendQueue\\.exe\\. Erro: [^\n]*404[^\n]*\n")))
+        // The line names the transmitter's file as the system has it.
+        const std::string nome = std::regex_replace(testsupport::NomeTransmissor(), std::regex("\\."), "\\.");
+        EXPECT_TRUE(std::regex_match(p.erro(), std::regex("Problema ao baixar " + nome + "\\. Erro: [^\n]*404[^\n]*\n")))
             << p.erro();
     }
     {
