@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/FormatoPrograma.h"
+#include "platform/LeituraArquivo.h"
 #include "platform/Processo.h"
 #include "platform/Windows_win.h"
 
@@ -31,22 +33,10 @@ bool arquivoExiste(const std::wstring& caminho) {
     return atributos != INVALID_FILE_ATTRIBUTES && !(atributos & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The machine field of a PE file's header (0 when it cannot be read).
-WORD maquinaDoArquivo(const std::wstring& caminho) {
-    win::Alca arquivo(::CreateFileW(caminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!arquivo.valida()) return 0;
-    unsigned char cabecalho[4096];
-    DWORD lidos = 0;
-    if (!::ReadFile(arquivo.get(), cabecalho, sizeof cabecalho, &lidos, nullptr) || lidos < 0x40) return 0;
-    const DWORD pe = *reinterpret_cast<const DWORD*>(cabecalho + 0x3c);
-    if (pe + 6 > lidos || cabecalho[pe] != 'P' || cabecalho[pe + 1] != 'E') return 0;
-    return *reinterpret_cast<const WORD*>(cabecalho + pe + 4);
-}
-
 std::string motivoCarga(const std::wstring& caminho, DWORD erro) {
     if (erro == ERROR_BAD_EXE_FORMAT) {
-        const WORD maquina = maquinaDoArquivo(caminho);
+        const auto inicio = lerArquivo(win::estreito(caminho), kInicioPrograma);
+        const std::uint16_t maquina = inicio ? MaquinaPe(*inicio) : 0;
         if (maquina == IMAGE_FILE_MACHINE_I386)
             return "é de 32 bits e este programa é de 64 bits; use o cliente de 64 bits do Firebird";
         return "não é uma biblioteca para este Windows de 64 bits";

@@ -66,6 +66,11 @@ std::string nomeMagica(std::uint16_t magica) {
 
 }  // namespace
 
+std::uint16_t MaquinaPe(std::string_view inicio) {
+    CabecalhoPe pe;
+    return lerPe(inicio, pe).empty() ? pe.maquina : 0;
+}
+
 std::string MotivoNaoElf(std::string_view inicio, std::string_view proprio) {
     if (!ehElf(inicio)) return "não é ELF";
     if (!ehElf(proprio)) return kProprioIlegivel;

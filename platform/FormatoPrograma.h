@@ -6,6 +6,7 @@
 // They are pure functions of bytes, built on every system; kFormatoPrograma
 // chooses the one of the system built for.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ std::string MotivoNaoElf(std::string_view inicio, std::string_view proprio);
 std::string MotivoNaoPe(std::string_view inicio, std::string_view proprio);
 // The one of `formato`.
 std::string MotivoNaoProgramaDoFormato(FormatoPrograma formato, std::string_view inicio, std::string_view proprio);
+
+// The machine field of the PE whose first bytes are `inicio`
+// (IMAGE_FILE_MACHINE_I386 0x14C, AMD64 0x8664, ...), of a program or a
+// library alike; 0 when `inicio` holds no PE headers.
+std::uint16_t MaquinaPe(std::string_view inicio);
 
 // Whether `inicio` begins as a file of `formato` at all (ELF's
 // identification, PE's "MZ"), of whatever machine.

@@ -128,6 +128,14 @@ TEST(FormatoPrograma, PeHeadersOfAnX64Program) {
     EXPECT_EQ(platform::MotivoNaoPe(proprio, ""), "cabeçalho do próprio programa ilegível");
 }
 
+// The machine of a library as well as of a program, and none without headers.
+TEST(FormatoPrograma, ThePeMachineOfWhateverImageHoldsOne) {
+    EXPECT_EQ(platform::MaquinaPe(Pe().bytes()), 0x8664);
+    EXPECT_EQ(platform::MaquinaPe(com([](Pe& p) { p.maquina = 0x14C; p.caracteristicas = 0x2102; }).bytes()), 0x14C);
+    EXPECT_EQ(platform::MaquinaPe(Pe().bytes().substr(0, 0x30)), 0);
+    EXPECT_EQ(platform::MaquinaPe(elf()), 0);
+}
+
 TEST(FormatoPrograma, ElfHeadersOfAnX86_64Program) {
     const std::string proprio = elf();
     const struct {
