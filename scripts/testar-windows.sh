@@ -55,14 +55,6 @@ if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 fi
 
-# Wine's null graphics driver: windows are made without a display (the
-# hidden window that hears the end of a session is tested through them).
-if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  passo_silencioso "$construcao/wine-prefixo.log" "wine could not set its graphics driver in $WINEPREFIX" \
-    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
-    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-fi
-
 cd "$construcao"
 codigo=0
 ctest --output-on-failure --timeout 600 || codigo=$?
