@@ -186,7 +186,7 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
 struct ServidorParado {
     long id = confiabilidade::ProcessoServidor();
     ServidorParado() {
-        EXPECT_GT(id, 0) << "no server process found on localhost:3050";
+        EXPECT_GT(id, 0) << "no server process found on the test server's port";
         if (id > 0) ::kill(static_cast<pid_t>(id), SIGSTOP);
     }
     ~ServidorParado() {
@@ -201,7 +201,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         inst.abrirDados(d);
         LimparControle(d);
     }
-    if (confiabilidade::ProcessoServidor() == 0) GTEST_SKIP() << "no server process found on localhost:3050";
+    if (confiabilidade::ProcessoServidor() == 0) GTEST_SKIP() << "no server process found on the test server's port";
 
     // With a limit of 5 s the run ends by itself: one line naming the
     // database and the wait, exit code 1.
