@@ -43,10 +43,23 @@ bool processoExiste(long id) {
 }
 
 namespace {
+
 UINT gPaginaAnterior = 0;
+
+// Whether a standard handle leads somewhere (a console, a pipe, a file).
+bool alcaUtil(DWORD qual) {
+    const HANDLE h = ::GetStdHandle(qual);
+    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
+}  // namespace
+
 void prepararConsole() {
+    const bool saida = alcaUtil(STD_OUTPUT_HANDLE), erro = alcaUtil(STD_ERROR_HANDLE);
+    if ((!saida || !erro) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!saida && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+        if (!erro && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    }
     if (::GetConsoleWindow() == nullptr || gPaginaAnterior != 0) return;
     const UINT anterior = ::GetConsoleOutputCP();
     if (anterior == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8)) return;

@@ -21,7 +21,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # The programs' manifest and version resource (windows/Programa.*.in), with
-# the version the program reports (app/TFPrincipal.h).
+# the version the program reports (app/TFPrincipal.h), and their subsystem.
 enable_language(RC)
 file(STRINGS ${CMAKE_SOURCE_DIR}/app/TFPrincipal.h linha_versao REGEX "VersaoPrograma = \"[0-9]+\\.[0-9]+\"")
 if(NOT linha_versao MATCHES "\"([0-9]+)\\.([0-9]+)\"")
@@ -32,7 +32,11 @@ math(EXPR VELTRAX_VERSAO_MAIOR "${CMAKE_MATCH_1}")
 math(EXPR VELTRAX_VERSAO_MENOR "${CMAKE_MATCH_2}")  # "00" as 0: a resource number is not octal
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/TFPrincipal.h)
 
-function(veltrax_recursos_windows alvo descricao)
+# A program of the Windows subsystem (no console window opens for the
+# window; the display-less modes write to the console they were started
+# from, platform::prepararConsole) with its manifest and version resource.
+function(veltrax_programa_windows alvo descricao)
+  set_target_properties(${alvo} PROPERTIES WIN32_EXECUTABLE TRUE)
   set(NOME_ARQUIVO ${alvo})
   set(NOME ${alvo})
   set(DESCRICAO "${descricao}")

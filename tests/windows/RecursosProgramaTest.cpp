@@ -1,7 +1,8 @@
 // What Windows reads from the two programs' files before they run: the
-// version Explorer and the installer show, and the manifest that gives the
+// version Explorer and the installer show; the manifest that gives the
 // process UTF-8 as its ANSI code page, long paths, per-monitor DPI, the
-// common controls of version 6 and no elevation.
+// common controls of version 6 and no elevation; and the subsystem (the
+// Windows one: no console window opens with the program's window).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,6 +47,20 @@ std::string Manifesto(const std::wstring& arquivo) {
     return texto;
 }
 
+// The subsystem in the file's PE header, or 0.
+WORD Subsistema(const std::wstring& arquivo) {
+    HANDLE f = ::CreateFileW(arquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 0;
+    std::vector<unsigned char> cabeca(4096);
+    DWORD lidos = 0;
+    ::ReadFile(f, cabeca.data(), static_cast<DWORD>(cabeca.size()), &lidos, nullptr);
+    ::CloseHandle(f);
+    if (lidos < sizeof(IMAGE_DOS_HEADER)) return 0;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(cabeca.data());
+    if (dos->e_lfanew <= 0 || static_cast<DWORD>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64) > lidos) return 0;
+    return reinterpret_cast<const IMAGE_NT_HEADERS64*>(cabeca.data() + dos->e_lfanew)->OptionalHeader.Subsystem;
+}
+
 TEST(RecursosPrograma, BothProgramsCarryTheirVersionAndTheManifest) {
     std::wstring versao;
     for (const char* c = app::TFPrincipal::VersaoPrograma; *c; ++c) versao += static_cast<wchar_t>(*c);
@@ -54,6 +69,7 @@ TEST(RecursosPrograma, BothProgramsCarryTheirVersionAndTheManifest) {
         const std::wstring arquivo = PastaDoTeste() + programa + L".exe";
         EXPECT_EQ(TextoVersao(arquivo, L"FileVersion"), versao);
         EXPECT_EQ(TextoVersao(arquivo, L"OriginalFilename"), std::wstring(programa) + L".exe");
+        EXPECT_EQ(Subsistema(arquivo), IMAGE_SUBSYSTEM_WINDOWS_GUI);
         const std::string manifesto = Manifesto(arquivo);
         for (const char* parte : {">UTF-8</activeCodePage>", ">true</longPathAware>", ">PerMonitorV2</dpiAwareness>",
                                   "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
