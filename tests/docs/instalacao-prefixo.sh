@@ -32,15 +32,17 @@ for f in lib/veltrax-integrador/VELTRAX_Integrador bin/veltrax_hostdb_gerar \
     lib/systemd/system/veltrax-integrador@.service lib/systemd/system/veltrax-integrador@.timer \
     share/veltrax-integrador/instalar-servico.sh share/veltrax-integrador/remover-servico.sh \
     share/veltrax-integrador/comum.sh share/veltrax-integrador/acesso-servico.sh \
-    libexec/veltrax-integrador/encerrar-restantes share/man/man1/veltrax-integrador.1 \
+    libexec/veltrax-integrador/encerrar-restantes libexec/veltrax-integrador/verificar \
+    libexec/veltrax-integrador/carga-inicial libexec/veltrax-integrador/como-servico.sh \
+    share/man/man1/veltrax-integrador.1 \
     share/doc/veltrax-integrador/README.md share/doc/veltrax-integrador/docs/operacao.md \
     share/doc/veltrax-integrador/docs/desenvolvimento.md share/doc/veltrax-integrador/docs/formatos.md \
     share/doc/veltrax-integrador/docs/janela.png; do
   [ -f "$prefixo/$f" ] || falha "$f is not under the prefix"
 done
 for f in lib/veltrax-integrador/VELTRAX_Integrador bin/veltrax_hostdb_gerar share/veltrax-integrador/instalar-servico.sh \
-    libexec/veltrax-integrador/encerrar-restantes \
-    share/veltrax-integrador/remover-servico.sh; do
+    libexec/veltrax-integrador/encerrar-restantes libexec/veltrax-integrador/verificar \
+    libexec/veltrax-integrador/carga-inicial share/veltrax-integrador/remover-servico.sh; do
   [ -x "$prefixo/$f" ] || falha "$f is not executable"
 done
 # The program lives beside its working folder: never on the PATH.

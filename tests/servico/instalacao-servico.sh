@@ -98,7 +98,7 @@ confere "timer template installed" cmp -s "$raiz/contrib/systemd/veltrax-integra
 confere "the clean-up after each run installed" [ -x /usr/local/libexec/veltrax-integrador/encerrar-restantes ]
 dropin=$unidades/veltrax-integrador@$nome.service.d/instalacao.conf
 confere "drop-in names the folder, the user and the database's folder" bash -c "
-  grep -qx 'WorkingDirectory=$pasta' '$dropin' && grep -qx 'ExecStart=$pasta/VELTRAX_Integrador --sincronizar' '$dropin' &&
+  grep -qx 'WorkingDirectory=$pasta' '$dropin' && grep -q '^ExecStart=.* $pasta/VELTRAX_Integrador --sincronizar' '$dropin' &&
   grep -qx 'User=veltrax' '$dropin' && grep -qx 'ReadWritePaths=$pasta $bancos' '$dropin'"
 confere "timer enabled" [ -L "$unidades/timers.target.wants/veltrax-integrador@$nome.timer" ]
 for chave in Type=oneshot KillMode=process NoNewPrivileges=yes ProtectSystem=strict PrivateTmp=no ProtectHome=yes \
@@ -143,8 +143,9 @@ while IFS= read -r linha; do
 done <"$env"
 codigo=0
 # The unit gives the service the host's /tmp, and so the lock folder /tmp/firebird.
-(cd "$diretorio" && runuser -u "$usuario" -- env -i PATH=/usr/bin:/bin "${variaveis[@]}" \
-  $comando) >/tmp/servico-execucao.log 2>&1 || codigo=$?
+# The command line is split into words as systemd splits it (quotes kept together).
+(cd "$diretorio" && eval "runuser -u \"\$usuario\" -- env -i PATH=/usr/bin:/bin \"\${variaveis[@]}\" $comando") \
+  >/tmp/servico-execucao.log 2>&1 || codigo=$?
 cat /tmp/servico-execucao.log
 confere "the run ended with exit code 0" [ "$codigo" -eq 0 ]
 resumo=$("$raiz/build/hostdb/veltrax_hostdb_gerar" --resumo "$bancos")
