@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The service installation end to end, on a bare machine (as root; it
 # creates a user and writes under /etc and /srv, so run it in a throw-away
-# root such as ../shared/tools/fresh-machine.sh gives):
+# root: a fresh Debian 12 root, a container or a virtual machine):
 #
 #   bash tests/servico/instalacao-servico.sh
 #
@@ -22,7 +22,7 @@
 # contain and what their command does is tested, not the timer firing.
 source "$(dirname "$0")/../../scripts/comum.sh"
 raiz=$(cd "$(dirname "$0")/../.." && pwd)
-[ "$(id -u)" -eq 0 ] || falhar "this needs root" "Run it as root, in a throw-away root (fresh-machine.sh)."
+[ "$(id -u)" -eq 0 ] || falhar "this needs root" "Run it as root, in a throw-away root (a fresh Debian 12 root, a container or a virtual machine)."
 
 nome=teste
 pasta=/srv/veltrax-integrador/$nome
