@@ -159,7 +159,7 @@ estranhos=$(find "$pasta/Veltrax" ! -user veltrax)
 confere "the files it made belong to veltrax" [ -z "$estranhos" ]
 
 echo "== One run of the operator's guide's cron line, as its user"
-cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/docs/operacao.md" | sed "s/NAME/$nome/g")
+cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/docs/operacao.md" | sed "s/NOME/$nome/g")
 echo "$cron"
 confere "the operator's guide has the cron line" [ -n "$cron" ]
 # Its exit code is logger's (without a syslog socket here, logger fails): the run's effect tells.
