@@ -56,8 +56,9 @@ echo "host's notes" >"$bancos/notas-do-host.txt"
 chmod 0640 "$bancos/notas-do-host.txt"
 # Owner, group and mode of what exists (the owner's, the group's and the
 # others' entries: an access list entry for the service user may be added).
+# The run lock (execucao.lock) is new: the installer's check of the databases takes it.
 existentes() {
-  find "$pasta" ! -path "$pasta/VELTRAX_Integrador" -print0 | sort -z | while IFS= read -r -d '' f; do
+  find "$pasta" ! -path "$pasta/VELTRAX_Integrador" ! -path "$pasta/execucao.lock" -print0 | sort -z | while IFS= read -r -d '' f; do
     printf '%s %s %s\n' "$f" "$(stat -c '%U:%G' "$f")" "$(getfacl -cp "$f" 2>/dev/null | grep -E '^(user|group|other)::' | tr '\n' ' ')"
   done
 }
@@ -70,7 +71,8 @@ saida=$(bash "$raiz/scripts/instalar-servico.sh" "$pasta" --nome "$nome" 2>&1) |
 echo "$saida"
 confere "it says what it granted, file by file" grep -q "^granted: veltrax joins the group firebird, for $bancos" <<<"$saida"
 confere "its last lines say how to check the installation" bash -c 'grep -q "systemctl list-timers" <<<"$1" &&
-  grep -q "journalctl -u veltrax-integrador@teste.service" <<<"$1" && grep -q "estado --verificar" <<<"$1"' _ "$saida"
+  grep -q "journalctl -u veltrax-integrador@teste.service" <<<"$1" &&
+  grep -q "libexec/veltrax-integrador/verificar teste" <<<"$1" && grep -q "libexec/veltrax-integrador/carga-inicial teste" <<<"$1"' _ "$saida"
 confere "owners and modes of what existed are unchanged" [ "$(existentes)" = "$antes" ]
 confere "the host's file and databases keep their modes" bash -c "[ \"\$(stat -c '%a %U:%G' '$bancos/dados.fdb' '$bancos' '$bancos/notas-do-host.txt' | tr '\n' ' ')\" = '660 firebird:firebird 770 firebird:firebird 640 root:root ' ]"
 firebird_escreve() {
@@ -112,9 +114,12 @@ confere "systemd-analyze verify of both units" systemd-analyze verify \
   "veltrax-integrador@$nome.service" "veltrax-integrador@$nome.timer"
 
 echo "== Installing again: nothing changes"
+# The database files' times are left out: the installer's check opens them,
+# as every run does, and the engine writes their header.
 estado_instalacao() {
   find "$pasta" /etc/veltrax-integrador /etc/systemd/system/veltrax-integrador@* /etc/systemd/system/timers.target.wants \
-    /usr/local/libexec/veltrax-integrador -printf '%p %u:%g %m %T@\n' 2>/dev/null | sort
+    /usr/local/libexec/veltrax-integrador /etc/sudoers.d -printf '%p %u:%g %m %T@\n' 2>/dev/null |
+    sed -E 's|^(.*\.fdb [^ ]+ [0-7]+) .*|\1|' | sort
   getfacl -Rp "$pasta" 2>/dev/null
   getent group firebird veltrax
 }
