@@ -46,7 +46,9 @@ db::ConnectParams ParametrosConexaoHost() {
 }
 
 std::string CaminhoIni(const std::string& pastaPrograma) {
-    std::string caminho = pastaPrograma + "config/talu.ini";
+    // With the system's own separator: the path is shown to the operator.
+    constexpr char kSeparador = static_cast<char>(std::filesystem::path::preferred_separator);
+    std::string caminho = pastaPrograma + "config" + kSeparador + "talu.ini";
     std::error_code ec;
     return std::filesystem::is_regular_file(platform::caminhoUtf8(caminho), ec) ? caminho : std::string();
 }

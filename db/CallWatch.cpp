@@ -3,10 +3,15 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -111,9 +116,31 @@ struct ThreadSlot {
     }
 };
 
+// Ends a thread's slot when the thread ends.
+void endThreadSlot(void* slot) { delete static_cast<ThreadSlot*>(slot); }
+
+pthread_key_t slotKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        if (pthread_key_create(&k, &endThreadSlot) != 0) std::abort();
+        return k;
+    }();
+    return key;
+}
+
+// The slot lives on the heap and a thread-specific key ends it, not a
+// thread_local object's destructor: mingw-w64 frees its emulated
+// thread_local storage before running those destructors, so the slot's
+// mutex would be destroyed, and the registry would keep its address, in
+// freed memory. A thread_local pointer (no destructor) finds it quickly.
 Slot& threadSlot() {
-    thread_local ThreadSlot s;
-    return s.slot;
+    thread_local ThreadSlot* s = nullptr;
+    if (!s) {
+        auto nova = std::make_unique<ThreadSlot>();
+        if (pthread_setspecific(slotKey(), nova.get()) != 0) throw std::bad_alloc();
+        s = nova.release();
+    }
+    return s->slot;
 }
 
 }  // namespace

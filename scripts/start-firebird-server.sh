@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# Starts the Debian Firebird 3 server on localhost (port 3050) for the tests
-# that go through a server, and creates the user the host databases use.
-# Safe to run again: an already running server is left alone.
+# Starts the Debian Firebird 3 server on localhost for the tests that go
+# through a server, and creates the user the host databases use. Safe to run
+# again: an already running server is left alone.
+#
+# The port is Firebird's own, 3050, unless VELTRAX_FB_PORTA names another:
+# for a second root on this machine's network (a fresh-machine check beside
+# a server already running here), whose tests then name the server
+# "localhost/PORT" (scripts/testar.sh does so).
 source "$(dirname "$0")/comum.sh"
 
 user=LUMETRA
 password=604917382
 lockdir=/tmp/firebird-server
+porta=${VELTRAX_FB_PORTA:-3050}
+conf=/etc/firebird/3.0/firebird.conf
 
 # Debian's server binds to "localhost", which resolves to ::1 first where the
 # hosts file names both addresses: either one will do.
-listening() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null || (exec 3<>/dev/tcp/::1/3050) 2>/dev/null; }
+listening() { (exec 3<>/dev/tcp/127.0.0.1/"$porta") 2>/dev/null || (exec 3<>/dev/tcp/::1/"$porta") 2>/dev/null; }
 
 if listening; then
-  echo "Firebird server already listening on localhost:3050"
+  echo "Firebird server already listening on localhost:$porta"
   exit 0
+fi
+
+# The port in the server's configuration (its default line, commented out,
+# when the port is Firebird's own).
+if [ "$porta" = 3050 ]; then
+  sed -i 's/^RemoteServicePort = .*/#RemoteServicePort = 3050/' "$conf"
+else
+  sed -i '/^#\?RemoteServicePort = /d' "$conf"
+  echo "RemoteServicePort = $porta" >>"$conf"
 fi
 
 # Create (or reset) the user in the security database while no server holds
@@ -44,7 +60,7 @@ for _ in $(seq 1 50); do
 done
 if ! listening; then
   tail -n 20 /var/log/firebird/firebird3.0.log >&2 2>/dev/null || true
-  falhar "the Firebird server did not start on localhost:3050 (its log is above: /var/log/firebird/firebird3.0.log)" \
-    "Check that localhost resolves to a loopback address (/etc/hosts) and that nothing else holds port 3050."
+  falhar "the Firebird server did not start on localhost:$porta (its log is above: /var/log/firebird/firebird3.0.log)" \
+    "Check that localhost resolves to a loopback address (/etc/hosts) and that nothing else holds port $porta."
 fi
-echo "Firebird server started on localhost:3050 with user $user"
+echo "Firebird server started on localhost:$porta with user $user"

@@ -55,13 +55,16 @@ if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 fi
 
-# Wine's null graphics driver: windows are made without a display (the
-# hidden window that hears the end of a session is tested through them).
-if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  passo_silencioso "$construcao/wine-prefixo.log" "wine could not set its graphics driver in $WINEPREFIX" \
-    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
-    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-fi
+# The heap checks of Windows (tail and free checking) on for both programs:
+# a write past a block or into a freed one fails at once in the tests
+# instead of corrupting the heap for a later, unrelated crash.
+for programa in VELTRAX_Integrador.exe VELTRAX_Atualizador.exe; do
+  chave="HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\$programa"
+  "$wine" reg query "$chave" /v GlobalFlag >/dev/null 2>&1 ||
+    passo_silencioso "$construcao/wine-prefixo.log" "wine could not switch the heap checks on in $WINEPREFIX" \
+      "Read wine's messages above; remove $WINEPREFIX and run the command again." \
+      "$wine" reg add "$chave" /v GlobalFlag /t REG_DWORD /d 0x30 /f
+done
 
 cd "$construcao"
 codigo=0

@@ -22,8 +22,9 @@ sem_servico() {
 if ! como_root; then
   sem_servico "no Firebird server (this needs root or password-less sudo)" \
     "the server cases (connections, locking, kill and outage tests)" "Run the tests as root to include them."
-elif "${COMO_ROOT[@]}" bash "$raiz/scripts/start-firebird-server.sh"; then
-  export VELTRAX_TEST_FB_SERVER=localhost
+elif "${COMO_ROOT[@]}" env VELTRAX_FB_PORTA="${VELTRAX_FB_PORTA:-3050}" bash "$raiz/scripts/start-firebird-server.sh"; then
+  # Firebird names a server on another port "host/port".
+  export VELTRAX_TEST_FB_SERVER=localhost${VELTRAX_FB_PORTA:+/$VELTRAX_FB_PORTA}
 else
   sem_servico "the Firebird server did not start (its reason is above)" \
     "the server cases (connections, locking, kill and outage tests)" \

@@ -16,6 +16,7 @@
 #include "db/Connection.h"
 #include "reliability/InstalacaoTeste.h"
 #include "startup/SequenciaInicio.h"
+#include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
 #include "support/TestDatabase.h"
 #include "support/VariavelAmbiente.h"
@@ -185,7 +186,7 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
 struct ServidorParado {
     long id = confiabilidade::ProcessoServidor();
     ServidorParado() {
-        EXPECT_GT(id, 0) << "no server process found on localhost:3050";
+        EXPECT_GT(id, 0) << "no server process found on the test server's port";
         if (id > 0) ::kill(static_cast<pid_t>(id), SIGSTOP);
     }
     ~ServidorParado() {
@@ -200,7 +201,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         inst.abrirDados(d);
         LimparControle(d);
     }
-    if (confiabilidade::ProcessoServidor() == 0) GTEST_SKIP() << "no server process found on localhost:3050";
+    if (confiabilidade::ProcessoServidor() == 0) GTEST_SKIP() << "no server process found on the test server's port";
 
     // With a limit of 5 s the run ends by itself: one line naming the
     // database and the wait, exit code 1.
@@ -227,6 +228,9 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         EXPECT_EQ(MarcadasSemDocumento(inst, confiabilidade::LerFila(d)), 0);
     }
 
+    // A Unix signal is no stop request for the Windows program (wine ends
+    // it at once); its stop paths are the platform tests' under wine.
+    const bool sinaisUnix = !testsupport::AlvoWindows();
     // With the default limit, SIGTERM ends the waiting run within 35 s. (The
     // cut-off run left its start row last: the overlap guard would refuse.)
     {
@@ -234,7 +238,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         inst.abrirDados(d);
         LimparControle(d);
     }
-    {
+    if (sinaisUnix) {
         testsupport::IntegradorIniciado integrador(inst.pasta(), {"--sincronizar"});
         ASSERT_TRUE(confiabilidade::Esperar(
             [&] { return confiabilidade::Arquivos(inst.pastaFila()).size() >= 50 || !integrador.rodando(); }, 120s));
@@ -259,7 +263,7 @@ TEST_F(FalhasBanco, AServerThatStopsAnsweringEndsTheRunAndTheCheckWithinTheirLim
         EXPECT_EQ(r.codigoSaida, 3) << r.saida;
         EXPECT_EQ(r.saida.rfind("VELTRAX UNKNOWN - ", 0), 0u) << r.saida;
     }
-    {
+    if (sinaisUnix) {
         ServidorParado parado;
         testsupport::IntegradorIniciado verificacao(inst.pasta(), {"--estado", "--verificar"});
         std::this_thread::sleep_for(2s);

@@ -113,7 +113,13 @@ bool Esperar(const std::function<bool()>& condicao, std::chrono::milliseconds li
 
 namespace {
 
-constexpr int kPortaServidor = 3050;
+// The test server's port: Firebird's own, or the one its name gives
+// ("localhost/3052", as scripts/testar.sh names a server on another port).
+int PortaServidor() {
+    const std::string servidor = testsupport::testServer().value_or("localhost");
+    const auto barra = servidor.find('/');
+    return barra == std::string::npos ? 3050 : std::stoi(servidor.substr(barra + 1));
+}
 
 // Inodes of the sockets listening on the server's port.
 std::set<std::string> socketsEscutando() {
@@ -128,7 +134,7 @@ std::set<std::string> socketsEscutando() {
             s >> sl >> local >> remoto >> estado >> filas >> timer >> retrans >> uid >> timeout >> inode;
             auto doisPontos = local.rfind(':');
             if (doisPontos == std::string::npos || estado != "0A") continue;
-            if (std::stoi(local.substr(doisPontos + 1), nullptr, 16) == kPortaServidor) r.insert(inode);
+            if (std::stoi(local.substr(doisPontos + 1), nullptr, 16) == PortaServidor()) r.insert(inode);
         }
     }
     return r;
@@ -185,7 +191,7 @@ bool portaAceita() {
     addrinfo dica{};
     dica.ai_socktype = SOCK_STREAM;
     addrinfo* enderecos = nullptr;
-    if (::getaddrinfo("localhost", std::to_string(kPortaServidor).c_str(), &dica, &enderecos) != 0) return false;
+    if (::getaddrinfo("localhost", std::to_string(PortaServidor()).c_str(), &dica, &enderecos) != 0) return false;
     bool ok = false;
     for (addrinfo* a = enderecos; a && !ok; a = a->ai_next) {
         int s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);

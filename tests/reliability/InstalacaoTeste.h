@@ -73,7 +73,7 @@ std::set<std::string> Arquivos(const std::filesystem::path& pasta);
 bool Esperar(const std::function<bool()>& condicao, std::chrono::milliseconds limite,
              std::chrono::milliseconds intervalo = std::chrono::milliseconds(20));
 
-// The server process: the one listening on localhost:3050. Its id, or 0 when
+// The server process: the one listening on the test server's port. Its id, or 0 when
 // none is found; `supervisionado` tells whether its parent is fbguard (which
 // starts a new one when it dies).
 long ProcessoServidor(bool* supervisionado = nullptr);

@@ -176,14 +176,14 @@ struct AoSair {
     ~AoSair() {
         if (trabalhador->joinable()) trabalhador->join();
         if (!confiabilidade::ServidorDisponivel(nomeBanco, 120s))
-            ADD_FAILURE() << "the Firebird server did not come back on localhost:3050";
+            ADD_FAILURE() << "the Firebird server did not come back on the test server's port";
     }
 };
 
 TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewProcessFinishesTheQueue) {
     bool supervisionado = false;
     if (confiabilidade::ProcessoServidor(&supervisionado) == 0 || !supervisionado)
-        GTEST_SKIP() << "no server process found on localhost:3050 (processes not readable?) or not restarted by "
+        GTEST_SKIP() << "no server process found on the test server's port (processes not readable?) or not restarted by "
                         "fbguard: stopping it would leave it stopped";
     InstalacaoTeste inst(kTamanhoFila);
     {
@@ -241,7 +241,7 @@ TEST_F(InterrupcaoSincronizacao, TheServerDyingEndsTheRunByItsErrorPathAndANewPr
     principal.reset();  // its attachments died with the server
 
     ASSERT_TRUE(confiabilidade::ServidorDisponivel(inst.bancos().nomeDados, 120s))
-        << "the Firebird server did not come back on localhost:3050";
+        << "the Firebird server did not come back on the test server's port";
     db::Connection d;
     inst.abrirDados(d);
     const EstadoFila aposQueda = confiabilidade::LerFila(d);

@@ -22,6 +22,7 @@
 #include "db/Statement.h"
 #include "initialload/CargaInicial.h"
 #include "initialload/InstalacaoCarga.h"
+#include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
 
 namespace {
@@ -74,10 +75,15 @@ void PrepararSemTela(QProcess& p, const PastaProgramaTeste& programa, const char
     auto exe = testsupport::InstalarExecutavel(programa.pasta());
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     for (const char* nome : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ambiente.remove(nome);
+    for (const auto& [nome, valor] : testsupport::AmbienteDoAlvo())
+        ambiente.insert(QString::fromStdString(nome), QString::fromStdString(valor));
     ambiente.insert(cargainicial::kVariavelEspera, espera);
     p.setProcessEnvironment(ambiente);
-    p.setProgram(QString::fromStdString(exe.string()));
-    p.setArguments(argumentos);
+    const auto comando = testsupport::ComandoDoPrograma(exe, {});
+    QStringList args;
+    for (auto a = comando.begin() + 1; a != comando.end(); ++a) args << QString::fromStdString(*a);
+    p.setProgram(QString::fromStdString(comando.front()));
+    p.setArguments(args + argumentos);
     p.setWorkingDirectory(QString::fromStdString(programa.pasta().string()));
 }
 
@@ -96,8 +102,8 @@ Resultado Executar(const PastaProgramaTeste& programa, const QStringList& argume
         p.waitForFinished(5000);
     }
     r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.saida = p.readAllStandardOutput().toStdString();
-    r.erros = p.readAllStandardError().toStdString();
+    r.saida = testsupport::TextoDoConsole(p.readAllStandardOutput().toStdString());
+    r.erros = testsupport::TextoDoConsole(p.readAllStandardError().toStdString());
     return r;
 }
 
@@ -133,7 +139,9 @@ TEST(ComandoCargaInicial, ARefusedLoadSaysWhyAndEndsWithOne) {
     const Resultado r = Executar(programa, {"--carga-inicial"});
     ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
-    const std::string caminho = (programa.pasta() / "Veltrax" / "fila").string() + "/";
+    // The folder as the program knows its own (under wine: the drive wine
+    // gives the root, and Windows' separator up to the program's folder).
+    const std::string caminho = testsupport::PastaVistaPeloAlvo(programa.pasta()) + "Veltrax/fila/";
     EXPECT_NE(r.saida.find("[Erro] Há arquivos na pasta da fila de transmissão que ainda não foram enviados"),
               std::string::npos)
         << r.saida;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "app/TFPrincipal.h"
+#include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
 #include "support/TempDir.h"
 
@@ -55,12 +58,17 @@ TEST(LinhaComando, OnlyTheFirstArgumentCounts) {
 TEST(LinhaComando, VersaoPrintsTheVersionAloneAndTouchesNothing) {
     testsupport::TempDir dir("veltrax-versao");
     testsupport::InstalarExecutavel(dir.path());
+    const auto nomes = [&] {
+        std::set<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) r.insert(e.path().filename().string());
+        return r;
+    };
+    const auto antes = nomes();  // the program, and on Windows the libraries beside it
     const auto r = testsupport::ExecutarIntegrador(dir.path(), {"--versao"});
     EXPECT_EQ(r.codigoSaida, 0);
     EXPECT_EQ(r.saida, std::string(app::TFPrincipal::VersaoPrograma) + "\n");
-    std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) nomes.push_back(e.path().filename().string());
-    EXPECT_EQ(nomes, std::vector<std::string>{"VELTRAX_Integrador"});
+    EXPECT_EQ(nomes(), antes);
+    EXPECT_EQ(antes.count(testsupport::NomeIntegrador()), 1u);
 }
 
 // An operator setting up a scheduler or a service reads --help alone: every

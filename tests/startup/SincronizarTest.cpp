@@ -55,6 +55,7 @@ struct Caso {
     int codigo;
     const char* erros;  // a regular expression for the whole of standard error
     bool rodou;         // a start row and an end row were written
+    bool soMotorEmbutido = false;  // a case of the embedded engine, which the Windows program has not
 };
 
 // The same folder, prepared the same way, is given to --sincronizar and to
@@ -71,7 +72,10 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
          },
          app::kCodigoSincronizacaoNaoFeita,
          "###  ERRO 1 ### Problema ao abrir banco de dados\\.\nCaminho do arquivo INI: \nCaminho do banco: \n"
-         "I/O error during \"open\" operation for file \"\"\n[^]*",
+         // The client's words for an empty name: Linux's, or Windows' (which
+         // tries the local protocol first).
+         "(I/O error during \"open\" operation for file \"\"|"
+         "Unable to complete network request to host \"xnet://Global\\\\FIREBIRD\"\\.)\n[^]*",
          false},
         {"a database held by another process's embedded engine",
          [](PastaProgramaTeste& p) {
@@ -81,7 +85,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
          },
          app::kCodigoSincronizacaoNaoFeita,
          "Os bancos de dados estão em uso por outro processo: [^\n]*\nBanco: [^\n]*/dados\\.fdb\n[^]*already opened[^]*",
-         false},
+         false, true},
         {"the overlap guard: a start row last and an entry sent 5 minutes ago",
          [](PastaProgramaTeste& p) {
              Sql(p.bancos().nomeDados,
@@ -96,6 +100,7 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
          false},
     };
     for (const Caso& c : casos) {
+        if (c.soMotorEmbutido && testsupport::AlvoWindows()) continue;
         for (const std::string comando : {"--sincronizar", "TALU"}) {
             SCOPED_TRACE(std::string(c.descricao) + ", " + comando);
             PastaProgramaTeste programa;

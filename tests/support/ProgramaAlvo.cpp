@@ -1,5 +1,6 @@
 #include "support/ProgramaAlvo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -70,6 +71,22 @@ std::vector<std::string> ComandoDoPrograma(const fs::path& programa, const std::
     comando.push_back(programa.string());
     comando.insert(comando.end(), argumentos.begin(), argumentos.end());
     return comando;
+}
+
+std::string PastaVistaPeloAlvo(const fs::path& pasta) {
+    std::string texto = fs::absolute(pasta).string();
+    if (!AlvoWindows()) return texto + "/";
+    std::replace(texto.begin(), texto.end(), '/', '\\');
+    return "Z:" + texto + "\\";
+}
+
+std::string TextoDoConsole(std::string texto) {
+    if (!AlvoWindows()) return texto;
+    std::string r;
+    r.reserve(texto.size());
+    for (size_t i = 0; i < texto.size(); ++i)
+        if (!(texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n')) r += texto[i];
+    return r;
 }
 
 std::vector<std::pair<std::string, std::string>> AmbienteDoAlvo() {

@@ -40,6 +40,16 @@ std::string BytesTransmissorAlvo();
 std::vector<std::string> ComandoDoPrograma(const std::filesystem::path& programa,
                                            const std::vector<std::string>& argumentos);
 
+// A folder as the started program names it, with a separator at the end:
+// the path itself for the Linux program; for the Windows program under
+// wine, the path on wine's drive Z: with Windows' separators.
+std::string PastaVistaPeloAlvo(const std::filesystem::path& pasta);
+
+// What the program wrote to its console, with the line ends the Linux
+// program writes: the Windows program's C runtime ends console lines with
+// CR LF, as Windows programs do.
+std::string TextoDoConsole(std::string texto);
+
 // The environment variables a started Windows program needs (wine's prefix
 // and quiet settings); empty for the Linux program.
 std::vector<std::pair<std::string, std::string>> AmbienteDoAlvo();

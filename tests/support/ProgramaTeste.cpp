@@ -151,17 +151,17 @@ int IntegradorIniciado::terminar(int limiteMs) {
 std::string IntegradorIniciado::saida() {
     erro();
     saida_ += p_.readAllStandardOutput().toStdString();
-    return saida_ + erro_;
+    return TextoDoConsole(saida_ + erro_);
 }
 
 std::string IntegradorIniciado::saidaPadrao() {
     saida();
-    return saida_;
+    return TextoDoConsole(saida_);
 }
 
 std::string IntegradorIniciado::erro() {
     erro_ += p_.readAllStandardError().toStdString();
-    return erro_;
+    return TextoDoConsole(erro_);
 }
 
 ResultadoProcesso ExecutarIntegrador(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos,

@@ -35,6 +35,10 @@ using testsupport::PastaProgramaTeste;
 class ProgramaWindows : public ::testing::Test {
 protected:
     void SetUp() override {
+        // This process's own client reaches the server with database names
+        // in the locale's character set: UTF-8, as the Windows program's
+        // are. Set before the client's first use, which fixes it.
+        std::setlocale(LC_ALL, "C.UTF-8");
         if (!testsupport::AlvoWindows()) GTEST_SKIP() << "VELTRAX_TESTE_WINDOWS not set (the Windows build's tests set it)";
         if (!testsupport::testServer()) GTEST_SKIP() << "VELTRAX_TEST_FB_SERVER not set";
     }
@@ -114,9 +118,6 @@ TEST_F(ProgramaWindows, TaluDeliversTheSameDocumentsAsTheLinuxProgramAndMarksEve
 
 // A database in a folder whose name has accents reaches the engine intact.
 TEST_F(ProgramaWindows, ADatabasePathWithAccentsOpens) {
-    // This process's own client reaches the server with the name in the
-    // locale's character set: UTF-8, as the Windows program's is.
-    std::setlocale(LC_ALL, "C.UTF-8");
     testsupport::TempDir dir("veltrax-acentos");
     const fs::path pasta = dir.path() / "programa";
     const fs::path bancos = dir.path() / "Corretora São João";
