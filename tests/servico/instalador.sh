@@ -166,9 +166,11 @@ confere "a user outside the group is refused by sudo" bash -c '[ "$1" -ne 0 ] &&
 verificar monitor-teste "$libexec/verificar" "$nome"
 confere "without sudo: UNKNOWN, saying how to run it" bash -c '[ "$1" -eq 3 ] && grep -q "sudo -u veltrax" <<<"$2"' _ "$codigo" "$saida"
 
-# segurar <seconds>: a run stand-in holds the run lock that long (in the background).
+# segurar <seconds>: a run stand-in holds the run lock that long (in the
+# background), and notes in /tmp/liberado when it let go.
 segurar() {
-  runuser -u veltrax -- flock "$pasta/execucao.lock" sleep "$1" 2>/dev/null &
+  rm -f /tmp/liberado
+  runuser -u veltrax -- flock "$pasta/execucao.lock" sh -c 'sleep "$1"; date +%s.%N >/tmp/liberado' _ "$1" 2>/dev/null &
   segurando=$!
   for _ in $(seq 50); do
     runuser -u veltrax -- flock -n "$pasta/execucao.lock" true || return 0
@@ -188,22 +190,28 @@ echo "== A run started while the lock is held waits for it (the unit's command l
 comando=$(sed -n 's/^ExecStart=\(.\)/\1/p' "$dropin/instalacao.conf")
 variaveis=()
 while IFS= read -r l; do [[ $l =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] && variaveis+=("$l"); done <"$env"
-segurar 3
-liberado=$(($(date +%s) + 3))
+segurar 6
 codigo=0
-(cd "$pasta" && eval "runuser -u veltrax -- env -i PATH=/usr/bin:/bin \"\${variaveis[@]}\" $comando") >/tmp/execucao.log 2>&1 || codigo=$?
+(cd "$pasta" && eval "runuser -u veltrax -- env -i PATH=/usr/bin:/bin \"\${variaveis[@]}\" $comando") >/tmp/execucao.log 2>&1 &
+execucao=$!
+sleep 1.5
+# While the stand-in still holds the lock, no program of the service user runs.
+retido=$([ ! -e /tmp/liberado ] && ! pgrep -u veltrax -x VELTRAX_Integra >/dev/null && echo sim || echo nao)
+wait "$execucao" || codigo=$?
 sed 's/^/    | /' /tmp/execucao.log | sed -n 1,20p
-confere "the run waited for the lock and was made (exit code 0)" bash -c '[ "$1" -eq 0 ] && [ "$(date +%s)" -ge "$2" ]' _ "$codigo" "$liberado"
+confere "while the lock is held, the run waits without starting the program" [ "$retido" = sim ]
+confere "once the lock is let go, the run is made (exit code 0)" [ "$codigo" -eq 0 ]
 confere "its end row is written" bash -c '/usr/local/bin/veltrax_hostdb_gerar --resumo "$1" | grep -q "2\.00"' _ "$bancos"
 
 echo "== The initial load, as the service runs the program, after a run under way"
 segurar 3
-liberado=$(($(date +%s) + 3))
 codigo=0
 saida=$(timeout 120 "$libexec/carga-inicial" "$nome" 2>&1) || codigo=$?
+fim=$(date +%s.%N)
 sed 's/^/    | /' <<<"$saida" | sed -n 1,30p
 confere "it said it waits for the run, and the load ran (exit code 0) after it" \
-  bash -c '[ "$1" -eq 0 ] && grep -q "a synchronisation is under way" <<<"$2" && [ "$(date +%s)" -ge "$3" ]' _ "$codigo" "$saida" "$liberado"
+  bash -c '[ "$1" -eq 0 ] && grep -q "a synchronisation is under way" <<<"$2" && [ -s /tmp/liberado ] &&
+  python3 -c "import sys; sys.exit(float(sys.argv[1]) < float(sys.argv[2]))" "$3" "$(cat /tmp/liberado)"' _ "$codigo" "$saida" "$fim"
 confere "the load wrote its CARGA row" bash -c '/usr/local/bin/veltrax_hostdb_gerar --resumo "$1" | grep -q "CARGA"' _ "$bancos"
 confere "what it made belongs to the service user" bash -c '[ -z "$(find "$1/Veltrax" ! -user veltrax)" ]' _ "$pasta"
 
