@@ -161,6 +161,9 @@ verificar() {  # verificar <user> <arguments...>: its line in $saida, its exit c
 verificar monitor-teste sudo -n -u veltrax "$libexec/verificar" "$nome"
 confere "a member of veltrax-monitor gets the check's line (not UNKNOWN)" \
   bash -c '[ "$1" -le 2 ] && grep -q "^VELTRAX \(OK\|WARNING\|CRITICAL\) - " <<<"$2"' _ "$codigo" "$saida"
+verificar root "$libexec/verificar" "$nome"
+confere "root runs it directly (as the service user) and gets the check's line" \
+  bash -c '[ "$1" -le 2 ] && grep -q "^VELTRAX \(OK\|WARNING\|CRITICAL\) - " <<<"$2"' _ "$codigo" "$saida"
 verificar estranho-teste sudo -n -u veltrax "$libexec/verificar" "$nome"
 confere "a user outside the group is refused by sudo" bash -c '[ "$1" -ne 0 ] && ! grep -q "^VELTRAX" <<<"$2"' _ "$codigo" "$saida"
 verificar monitor-teste "$libexec/verificar" "$nome"
