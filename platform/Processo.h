@@ -22,6 +22,13 @@ std::string pastaPrograma();
 // been reused by another program since the one the caller means ended).
 bool processoExiste(long id);
 
+// Makes the console this process writes to show its text, which is UTF-8:
+// on Windows a console window shows bytes in its own code page (850 or 1252
+// on a Brazilian PC), so its output code page is set to UTF-8 while the
+// program runs and given back at a normal end. Nothing on Linux, nor when
+// the output goes to a pipe or a file.
+void prepararConsole();
+
 // Ends the process at once with `codigo`, after flushing the standard
 // streams; no destructors or exit handlers run.
 [[noreturn]] void encerrarProcesso(int codigo);

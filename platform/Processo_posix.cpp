@@ -33,6 +33,8 @@ bool processoExiste(long id) {
     return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
+void prepararConsole() {}
+
 void encerrarProcesso(int codigo) {
     std::fflush(nullptr);
     ::_exit(codigo);

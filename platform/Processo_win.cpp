@@ -42,6 +42,18 @@ bool processoExiste(long id) {
     return ::WaitForSingleObject(processo.get(), 0) == WAIT_TIMEOUT;
 }
 
+namespace {
+UINT gPaginaAnterior = 0;
+}
+
+void prepararConsole() {
+    if (::GetConsoleWindow() == nullptr || gPaginaAnterior != 0) return;
+    const UINT anterior = ::GetConsoleOutputCP();
+    if (anterior == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8)) return;
+    gPaginaAnterior = anterior;
+    std::atexit([] { ::SetConsoleOutputCP(gPaginaAnterior); });
+}
+
 void encerrarProcesso(int codigo) {
     std::fflush(nullptr);
     std::_Exit(codigo);

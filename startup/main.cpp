@@ -93,6 +93,7 @@ int EstadoSemJanela(const std::vector<std::string>& argumentos) {
 
 int main(int argc, char** argv) {
     platform::bloquearSinaisEncerramento();
+    platform::prepararConsole();
     app::AplicarLimiteBanco();
     const std::vector<std::string> argumentos(argv + 1, argv + argc);
     switch (app::AnalisarLinhaComando(argumentos)) {

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     // starts it on /dev/null, a person may not): a closed pipe must not end
     // the update halfway (the message is in the log all the same).
     platform::ignorarSaidaFechada();
+    platform::prepararConsole();
     // The program files it is given are paths in UTF-8, as the program keeps
     // them (on Windows argv is in the ANSI code page).
     const std::vector<std::string> argumentos = platform::argumentosDoPrograma(argc, argv);

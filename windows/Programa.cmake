@@ -19,3 +19,28 @@ add_compile_definitions(UNICODE _UNICODE)
 # program folder is.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# The programs' manifest and version resource (windows/Programa.*.in), with
+# the version the program reports (app/TFPrincipal.h).
+enable_language(RC)
+file(STRINGS ${CMAKE_SOURCE_DIR}/app/TFPrincipal.h linha_versao REGEX "VersaoPrograma = \"[0-9]+\\.[0-9]+\"")
+if(NOT linha_versao MATCHES "\"([0-9]+)\\.([0-9]+)\"")
+  message(FATAL_ERROR "app/TFPrincipal.h: VersaoPrograma \"N.NN\" not found")
+endif()
+set(VELTRAX_VERSAO "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+math(EXPR VELTRAX_VERSAO_MAIOR "${CMAKE_MATCH_1}")
+math(EXPR VELTRAX_VERSAO_MENOR "${CMAKE_MATCH_2}")  # "00" as 0: a resource number is not octal
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/TFPrincipal.h)
+
+function(veltrax_recursos_windows alvo descricao)
+  set(NOME_ARQUIVO ${alvo})
+  set(NOME ${alvo})
+  set(DESCRICAO "${descricao}")
+  set(VERSAO ${VELTRAX_VERSAO})
+  set(VERSAO_MAIOR ${VELTRAX_VERSAO_MAIOR})
+  set(VERSAO_MENOR ${VELTRAX_VERSAO_MENOR})
+  set(ARQUIVO_MANIFESTO ${CMAKE_BINARY_DIR}/recursos/${alvo}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/windows/Programa.manifest.in ${ARQUIVO_MANIFESTO} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/windows/Programa.rc.in ${CMAKE_BINARY_DIR}/recursos/${alvo}.rc @ONLY)
+  target_sources(${alvo} PRIVATE ${CMAKE_BINARY_DIR}/recursos/${alvo}.rc)
+endfunction()
