@@ -31,6 +31,9 @@ s3=$(bash "$raiz/scripts/start-s3rver.sh" 4569) || exit 1
 export VELTRAX_S3_ENDPOINT=$endpoint
 
 echo "== Running: VELTRAX_Integrador TALU (attachments to $VELTRAX_S3_ENDPOINT)"
+# The demo data holds empty attachments on purpose; their lines are expected.
+echo "   The demo data holds empty attachments on purpose: the run gives each up with one"
+echo "   line \"Erro: ANEXO INVÁLIDO. Arquivo vazio (0KB). ...\" (expected, not a fault of the demo)."
 codigo=0
 (cd "$demo/programa" && timeout 600 ./VELTRAX_Integrador TALU) || codigo=$?
 echo "exit code: $codigo"

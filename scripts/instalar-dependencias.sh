@@ -5,7 +5,8 @@
 # arguments are installed too (the screenshot script's virtual display).
 # tinyproxy is the proxy server of the download tests (started by the tests
 # themselves), systemd gives systemd-analyze for checking the service units,
-# acl gives setfacl to the service installer, man-db opens the manual page
+# acl gives setfacl to the service installer, sudo lets the installer test run
+# the monitoring check as another user, man-db opens the manual page
 # in the install test; the mingw-w64 cross compiler and wine build and run the
 # Windows tests (scripts/testar-windows.sh); ccache lets a build in another
 # clone of the tree reuse what an earlier one compiled.
@@ -20,7 +21,7 @@ pacotes=(
   libgtest-dev libgmock-dev googletest
   python3 python3-botocore
   strace gdb
-  tinyproxy systemd acl man-db
+  tinyproxy systemd acl man-db sudo
   g++-mingw-w64-x86-64-posix wine64
   ccache
   "$@"

@@ -4,11 +4,14 @@
 # minutes through systemd, for one installation NAME.
 #
 #   scripts/instalar-servico.sh <program folder> [--nome NAME] [--usuario USER]
-#                               [--programa FILE] [--gravavel FOLDER]...
+#                               [--programa FILE] [--gravavel FOLDER]... [--substituir-programa]
+#   scripts/instalar-servico.sh <program folder> [--nome NAME] --ativar
 #
 # - the system user USER (default veltrax) is created when missing;
 # - the built program (build/startup/VELTRAX_Integrador, or --programa) is put in
 #   the program folder; a folder the script creates belongs to USER (0700);
+#   a program there whose --versao is newer (it updated itself) is kept,
+#   unless --substituir-programa asks for the one given;
 # - nothing that exists is taken from its owner: owners and modes stay, and
 #   USER is given the access it lacks (the program folder, config/, the
 #   folders Veltrax/ and logs/, the database files and their folders, the
@@ -22,8 +25,16 @@
 # - the units veltrax-integrador@.service and veltrax-integrador@.timer
 #   (contrib/systemd/) go to /etc/systemd/system with a drop-in for NAME
 #   naming its folder, its user and the folders it writes (the program
-#   folder, the data database's folder from talu.ini, each --gravavel), and
-#   the timer of NAME is enabled (and started when systemd runs).
+#   folder, the data database's folder from talu.ini, each --gravavel); the
+#   operator's own settings go to another drop-in (systemctl edit), which
+#   this script never touches;
+# - the commands verificar (the monitoring check, which the members of the
+#   group veltrax-monitor may run as USER through sudo) and carga-inicial
+#   go to /usr/local/libexec/veltrax-integrador beside the clean-up;
+# - the timer of NAME is enabled (and started when systemd runs) only once
+#   the service user's "VELTRAX_Integrador --estado" opens the databases:
+#   until then the script says what is missing, and --ativar (or running it
+#   again) enables the timer once it is there. --ativar does only that.
 # NAME defaults to the program folder's name. Several installations on one
 # machine each have their own NAME and folder. Run again, it changes nothing
 # that is already as it should be. scripts/remover-servico.sh undoes it.
@@ -39,16 +50,22 @@ else
   programa_padrao=$prefixo/lib/veltrax-integrador/VELTRAX_Integrador unidades_origem=$prefixo/lib/systemd/system
   restantes_origem=$prefixo/libexec/veltrax-integrador/encerrar-restantes
 fi
+# The commands the units and the operator run, all in the clean-up's folder.
+comandos_origem=$(dirname "$restantes_origem")
+COMANDOS="encerrar-restantes verificar carga-inicial como-servico.sh"
+source "$comandos_origem/como-servico.sh"
 
 uso() {
-  sed -n 's/^#   //p' "$0" | sed -n 1,2p >&2
+  sed -n 's/^#   //p' "$0" | sed -n 1,3p >&2
   falhar "$1" "Run it as shown above."
 }
 
-pasta="" nome="" usuario=veltrax programa=$programa_padrao
+pasta="" nome="" usuario=veltrax programa=$programa_padrao substituir=nao ativar=nao
 gravaveis=()
 while [ $# -gt 0 ]; do
   case $1 in
+    --substituir-programa) substituir=sim; shift ;;
+    --ativar) ativar=sim; shift ;;
     --nome|--usuario|--programa|--gravavel)
       [ $# -ge 2 ] || uso "$1 needs a value"
       case $1 in
@@ -78,11 +95,73 @@ case $pasta/ in
   /|/usr/*|/etc/*|/bin/*|/sbin/*|/lib*|/proc/*|/sys/*|/dev/*|/run/*|/boot/*) falhar \
     "the program folder $pasta is a system folder" "Use a folder of its own, such as /srv/veltrax-integrador/$nome." ;;
 esac
-[ -f "$programa" ] || falhar "the built program $programa is missing" \
-  "Build it first (bash scripts/compilar.sh VELTRAX_Integrador), or name it with --programa."
-
 unidades=/etc/systemd/system
 dropin=$unidades/veltrax-integrador@$nome.service.d
+timer=veltrax-integrador@$nome.timer
+instalador=$(realpath "$0")
+
+# pronta: whether the service user's "--estado" opens the configuration and
+# the databases, as a run of the service would (its folder, its variables,
+# the run lock, so that a run under way is not disturbed); the reason in
+# $motivo otherwise. Needs pasta, usuario and variaveis (instalacao_ler).
+pronta() {
+  if [ ! -f "$pasta/config/talu.ini" ]; then
+    motivo="the configuration $pasta/config/talu.ini does not exist yet"
+    return 1
+  fi
+  local saida codigo=0
+  saida=$(cd "$pasta" && runuser -u "$usuario" -- flock -E 75 -w 120 execucao.lock \
+    env -i PATH="$caminho_padrao" "${variaveis[@]}" timeout 60 ./VELTRAX_Integrador --estado 2>&1 >/dev/null) || codigo=$?
+  case $codigo in
+    0|3) return 0 ;;  # 3: another process (the host) holds the databases now: they open
+    75) motivo="a synchronisation held the databases for 2 minutes, so they could not be tried" ;;
+    *) motivo="the service user's \"VELTRAX_Integrador --estado\" ended with exit code $codigo:"$'\n'"$(sed 's/^/    /' <<<"$saida")" ;;
+  esac
+  return 1
+}
+
+# ativar_timer: enables (and, with systemd running, starts) the timer once
+# the installation is ready; otherwise says what is missing and how to
+# enable it later.
+ativar_timer() {
+  local ativo=nao
+  [ -L "$unidades/timers.target.wants/$timer" ] && ativo=sim
+  instalacao_ler "$nome"
+  ambiente_ler "$nome"
+  if ! pronta; then
+    if [ $ativo = sim ]; then
+      printf 'WARNING: the timer %s is enabled, and its runs fail until this is mended: %s\n' "$timer" "$motivo"
+    else
+      printf 'timer NOT enabled: %s\n' "$motivo"
+      printf 'When that is mended, run this script again as before (it also gives the service user the databases\n'
+      printf 'talu.ini names), or enable the timer alone with:\n    bash %s %s --nome %s --ativar\n' "$instalador" "$pasta" "$nome"
+    fi
+    return 0
+  fi
+  if [ -d /run/systemd/system ]; then
+    systemctl daemon-reload
+    systemctl is-enabled --quiet "$timer" 2>/dev/null || systemctl enable "$timer"
+    systemctl is-active --quiet "$timer" || systemctl start "$timer"
+    echo "timer enabled and started: $timer"
+  elif [ $ativo = nao ]; then
+    mkdir -p "$unidades/timers.target.wants"
+    ln -s "$unidades/veltrax-integrador@.timer" "$unidades/timers.target.wants/$timer"
+    echo "timer enabled: $timer (systemd is not running here: it starts with the next boot)"
+  fi
+}
+
+if [ $ativar = sim ]; then
+  [ -f "$dropin/instalacao.conf" ] || falhar "there is no installation $nome ($dropin/instalacao.conf is missing)" \
+    "Install it first: bash $instalador $pasta --nome $nome"
+  [ "$(sed -n 's/^WorkingDirectory=//p' "$dropin/instalacao.conf")" = "$pasta" ] ||
+    falhar "the installation $nome is not in $pasta" "Give the folder and the name it was installed with."
+  usuario=$(sed -n 's/^User=//p' "$dropin/instalacao.conf")
+  ativar_timer
+  exit 0
+fi
+
+[ -f "$programa" ] || falhar "the built program $programa is missing" \
+  "Build it first (bash scripts/compilar.sh VELTRAX_Integrador), or name it with --programa."
 outra=$(grep -ls "^WorkingDirectory=$pasta\$" "$unidades"/veltrax-integrador@*.service.d/instalacao.conf 2>/dev/null \
   | grep -v "^$dropin/" || true)
 [ -z "$outra" ] || falhar "the folder $pasta already belongs to another installation ($outra)" \
@@ -114,10 +193,24 @@ if [ ! -d "$pasta" ]; then
 fi
 conceder "$pasta" rwx
 programa_instalado=$pasta/VELTRAX_Integrador
+# posterior <a> <b>: whether version a is newer than b, compared as the
+# self-update compares them (plain text, byte by byte).
+posterior() { [ "$1" != "$2" ] && [ "$(printf '%s\n%s\n' "$1" "$2" | LC_ALL=C sort | sed -n 2p)" = "$1" ]; }
 if ! cmp -s "$programa" "$programa_instalado"; then
-  install -m 0755 -o "$usuario" -g "$grupo" "$programa" "$pasta/VELTRAX_Integrador.novo"
-  mv -f "$pasta/VELTRAX_Integrador.novo" "$programa_instalado"
-  echo "program placed: $programa_instalado"
+  versao_dada=$(timeout 10 env -i "$programa" --versao 2>/dev/null | sed -n 1p) || true
+  # The installed program is the service user's file: it is run as that user.
+  versao_instalada=""
+  [ ! -f "$programa_instalado" ] ||
+    versao_instalada=$(runuser -u "$usuario" -- timeout 10 env -i "$programa_instalado" --versao 2>/dev/null | sed -n 1p) || true
+  if [ $substituir = nao ] && [ -n "$versao_instalada" ] && [ -n "$versao_dada" ] &&
+    posterior "$versao_instalada" "$versao_dada"; then
+    echo "program kept: $programa_instalado is version $versao_instalada, newer than the $versao_dada given" \
+      "(it updated itself); --substituir-programa replaces it"
+  else
+    install -m 0755 -o "$usuario" -g "$grupo" "$programa" "$pasta/VELTRAX_Integrador.novo"
+    mv -f "$pasta/VELTRAX_Integrador.novo" "$programa_instalado"
+    echo "program placed: $programa_instalado${versao_dada:+ (version $versao_dada)}"
+  fi
 fi
 [ ! -d "$pasta/config" ] || conceder "$pasta/config" rx
 for sub in Veltrax logs; do
@@ -162,7 +255,8 @@ else
   cat >"$env" <<TXT
 # Variables of the VELTRAX Integrador "$nome" ($pasta), one NAME=value a line.
 # Read by the service veltrax-integrador@$nome (systemd EnvironmentFile) and
-# by the cron line of the README. See VELTRAX_Integrador --help.
+# by the cron line of the operator's guide (docs/operacao.md, "Sem systemd").
+# See VELTRAX_Integrador --help and man veltrax-integrador.
 #
 # Private S3-compatible storage for the attachments:
 #VELTRAX_S3_ENDPOINT=https://s3.example.com
@@ -214,18 +308,32 @@ escrever_se_mudou() {
   fi
 }
 
-# The units, the clean-up they run after each run, and this installation's drop-in.
+# The units, the commands they and the operator run, and this installation's drop-in.
 for u in veltrax-integrador@.service veltrax-integrador@.timer; do
   escrever_se_mudou "$unidades/$u" <"$unidades_origem/$u"
 done
+# A copy of cmake --install's prefix /usr/local is that prefix's own file:
+# only what this script copied is recorded, and only that is ever removed.
 libexec=/usr/local/libexec/veltrax-integrador
-if ! cmp -s "$restantes_origem" "$libexec/encerrar-restantes"; then
-  install -D -m 0755 "$restantes_origem" "$libexec/encerrar-restantes"
-  echo "written: $libexec/encerrar-restantes"
-fi
+copiados=/etc/veltrax-integrador/libexec.copiados
+for c in $COMANDOS; do
+  [ "$(realpath -m "$comandos_origem/$c")" != "$(realpath -m "$libexec/$c")" ] || continue
+  if ! cmp -s "$comandos_origem/$c" "$libexec/$c"; then
+    install -D -m 0755 "$comandos_origem/$c" "$libexec/$c"
+    grep -qsx "$c" "$copiados" || echo "$c" >>"$copiados"
+    echo "written: $libexec/$c"
+  fi
+done
 mkdir -p "$dropin"
+# The run holds the run lock (execucao.lock) from its start to its end: the
+# monitoring check and the initial load (verificar, carga-inicial) wait for
+# it, and a run waits for theirs, so that they never meet in the databases.
+# The shell opens the lock and then becomes the program (exec): the
+# program stays the service's main process.
 escrever_se_mudou "$dropin/instalacao.conf" <<TXT
-# Written by scripts/instalar-servico.sh for the installation $nome.
+# Written by instalar-servico.sh for the installation $nome, again at each
+# run of it: settings of your own go to another drop-in of this folder
+# (systemctl edit veltrax-integrador@$nome.service), which it never touches.
 # usuario-criado: $usuario_criado
 # pasta-criada: $pasta_criada
 [Service]
@@ -233,7 +341,7 @@ User=$usuario
 Group=$grupo
 WorkingDirectory=$pasta
 ExecStart=
-ExecStart=$pasta/VELTRAX_Integrador --sincronizar
+ExecStart=/bin/sh -c 'exec 9>>$pasta/execucao.lock && flock 9 && exec $pasta/VELTRAX_Integrador --sincronizar'
 ReadWritePaths=$pasta${bancos[*]:+ ${bancos[*]}}${gravaveis[*]:+ ${gravaveis[*]}}
 TXT
 concessoes=/etc/veltrax-integrador/$nome.concessoes
@@ -241,23 +349,40 @@ gravar_concessoes "$concessoes"
 [ ${#CONCESSOES_NOVAS[@]} -gt 0 ] || echo "access: $usuario has what it needs, nothing granted"
 echo "units in place: $unidades/veltrax-integrador@.service, veltrax-integrador@.timer, $dropin/instalacao.conf"
 
-timer=veltrax-integrador@$nome.timer
-if [ -d /run/systemd/system ]; then
-  systemctl daemon-reload
-  systemctl is-enabled --quiet "$timer" 2>/dev/null || systemctl enable "$timer"
-  systemctl is-active --quiet "$timer" || systemctl start "$timer"
-  echo "timer enabled and started: $timer"
-elif [ ! -L "$unidades/timers.target.wants/$timer" ]; then
-  mkdir -p "$unidades/timers.target.wants"
-  ln -s "$unidades/veltrax-integrador@.timer" "$unidades/timers.target.wants/$timer"
-  echo "timer enabled: $timer (systemd is not running here: it starts with the next boot)"
+# The monitoring check for an agent that runs as a user of its own: the
+# members of the group veltrax-monitor may run it as the service user.
+monitor=veltrax-monitor
+if ! getent group "$monitor" >/dev/null; then
+  groupadd --system "$monitor"
+  touch "/etc/veltrax-integrador/$monitor.criado"
+  echo "group $monitor created (its members may run the monitoring check)"
 fi
+sudoers=/etc/sudoers.d/veltrax-integrador-$nome
+if [ -d /etc/sudoers.d ]; then
+  regra="%$monitor ALL=($usuario) NOPASSWD: $libexec/verificar $nome, $libexec/verificar $nome *"
+  if [ "$(cat "$sudoers" 2>/dev/null)" != "$regra" ]; then
+    printf '%s\n' "$regra" >"$sudoers.novo"
+    chmod 0440 "$sudoers.novo"
+    if ! command -v visudo >/dev/null || visudo -cqf "$sudoers.novo"; then
+      mv -f "$sudoers.novo" "$sudoers"
+      echo "written: $sudoers"
+    else
+      rm -f "$sudoers.novo"
+      echo "WARNING: visudo refused the monitoring rule; $sudoers not written"
+    fi
+  fi
+fi
+command -v sudo >/dev/null 2>&1 ||
+  echo "sudo is not installed: a monitoring agent's user cannot run the check until it is (apt-get install sudo)"
+
+ativar_timer
 command -v systemctl >/dev/null 2>&1 ||
-  echo "systemd is not installed: the units are in place, but nothing starts them; see the README's cron line."
+  echo "systemd is not installed: the units are in place, but nothing starts them; see the cron line in the operator's guide (docs/operacao.md, \"Sem systemd\")."
 cat <<TXT
 To check the installation:
     systemctl list-timers $timer                       # the timer: when the next run comes
     journalctl -u veltrax-integrador@$nome.service -n 30   # what the last run said
-    cd $pasta && runuser -u $usuario -- ./VELTRAX_Integrador --estado --verificar   # the monitoring check, as the service user
+    $libexec/verificar $nome   # the monitoring check, as root or (sudo -u $usuario) a member of $monitor
 One run now, as the timer makes it: systemctl start veltrax-integrador@$nome.service
+The initial load, as the service runs the program: $libexec/carga-inicial $nome
 TXT

@@ -41,7 +41,7 @@ std::string LogSendQueueRemovido() { return arquivoSendQueue() + " removido, ser
 std::string LogBaixarSendQueue() { return "Problema ao baixar " + arquivoSendQueue() + ". Erro: "; }
 
 std::string MensagemBaixarSendQueue() {
-    return "Não foi posível baixar ou salvar o programa \"" + arquivoSendQueue() +
+    return "Não foi possível baixar ou salvar o programa \"" + arquivoSendQueue() +
            "\",\r\n"
            "responsável pela transmissão dos arquivos ao banco de dados\r\n"
            "do VELTRAX. Sem este programa o Integrador não poderá\r\n"

@@ -32,15 +32,17 @@ for f in lib/veltrax-integrador/VELTRAX_Integrador bin/veltrax_hostdb_gerar \
     lib/systemd/system/veltrax-integrador@.service lib/systemd/system/veltrax-integrador@.timer \
     share/veltrax-integrador/instalar-servico.sh share/veltrax-integrador/remover-servico.sh \
     share/veltrax-integrador/comum.sh share/veltrax-integrador/acesso-servico.sh \
-    libexec/veltrax-integrador/encerrar-restantes share/man/man1/veltrax-integrador.1 \
-    share/doc/veltrax-integrador/README.md share/doc/veltrax-integrador/docs/operacao.md \
+    libexec/veltrax-integrador/encerrar-restantes libexec/veltrax-integrador/verificar \
+    libexec/veltrax-integrador/carga-inicial libexec/veltrax-integrador/como-servico.sh \
+    share/man/man8/veltrax-integrador.8 share/man/pt_BR/man8/veltrax-integrador.8 \
+    share/doc/veltrax-integrador/README.md share/doc/veltrax-integrador/docs/operacao.md share/doc/veltrax-integrador/docs/publicacao.md \
     share/doc/veltrax-integrador/docs/desenvolvimento.md share/doc/veltrax-integrador/docs/formatos.md \
     share/doc/veltrax-integrador/docs/janela.png; do
   [ -f "$prefixo/$f" ] || falha "$f is not under the prefix"
 done
 for f in lib/veltrax-integrador/VELTRAX_Integrador bin/veltrax_hostdb_gerar share/veltrax-integrador/instalar-servico.sh \
-    libexec/veltrax-integrador/encerrar-restantes \
-    share/veltrax-integrador/remover-servico.sh; do
+    libexec/veltrax-integrador/encerrar-restantes libexec/veltrax-integrador/verificar \
+    libexec/veltrax-integrador/carga-inicial share/veltrax-integrador/remover-servico.sh; do
   [ -x "$prefixo/$f" ] || falha "$f is not executable"
 done
 # The program lives beside its working folder: never on the PATH.
@@ -57,14 +59,22 @@ grep -q "^Uso: VELTRAX_Integrador" <<<"$ajuda" || falha "--help printed no usage
 [ "$(ls "$prefixo/lib/veltrax-integrador")" = "VELTRAX_Integrador" ] || falha "--versao or --help wrote beside the program"
 echo "version $versao; usage printed"
 
-echo "== installed manual page"
+echo "== installed manual pages"
 if command -v man >/dev/null 2>&1; then
-  pagina=$(MANWIDTH=80 man -l "$prefixo/share/man/man1/veltrax-integrador.1" 2>"$tmp/man.err") \
-    || falha "man -l failed: $(cat "$tmp/man.err")"
-  for secao in NAME SYNOPSIS OPTIONS ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
-    grep -q "^$secao" <<<"$pagina" || falha "the manual page has no $secao section"
-  done
-  ! grep -q . "$tmp/man.err" || falha "man -l warned: $(cat "$tmp/man.err")"
+  # page | its sections, "|"-separated
+  while IFS='|' read -r pagina secoes; do
+    texto=$(MANWIDTH=80 man -l "$prefixo/$pagina" 2>"$tmp/man.err") || falha "man -l $pagina failed: $(cat "$tmp/man.err")"
+    IFS='|' read -r -a lista <<<"$secoes"
+    for secao in "${lista[@]}"; do
+      grep -q "^$secao" <<<"$texto" || falha "the manual page $pagina has no $secao section"
+    done
+    grep -q "systemd.service(5)" <<<"$texto" && grep -q "systemd.timer(5)" <<<"$texto" && grep -q "operacao.md" <<<"$texto" \
+      || falha "the manual page $pagina does not name the guide, systemd.service(5) and systemd.timer(5)"
+    ! grep -q . "$tmp/man.err" || falha "man -l $pagina warned: $(cat "$tmp/man.err")"
+  done <<'PAGINAS'
+share/man/man8/veltrax-integrador.8|NAME|SYNOPSIS|OPTIONS|ENVIRONMENT|EXIT STATUS|FILES|EXAMPLES|SEE ALSO
+share/man/pt_BR/man8/veltrax-integrador.8|NOME|SINOPSE|OPÇÕES|AMBIENTE|CÓDIGOS DE SAÍDA|ARQUIVOS|EXEMPLOS|VEJA TAMBÉM
+PAGINAS
   echo "ok"
 else
   [ -z "${CI:-}" ] || falha "man is not installed (scripts/instalar-dependencias.sh installs man-db)"

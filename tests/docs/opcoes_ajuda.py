@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that the program's --help, its manual page and docs/operacao.md
-name the same command-line options and the same environment variables, and
-that every option the command line takes and every VELTRAX_* variable the
-program reads is among them.
+"""Checks that the program's --help, its manual pages (English and
+Brazilian Portuguese) and the operator's guide docs/operacao.md name the
+same command-line options and the same environment variables, and that
+every option the command line takes and every VELTRAX_* variable the
+program reads is among them. The variables only tests set (VELTRAX_TESTE_*)
+are the exception: they are named in the table under "### Test-only
+environment variables" of docs/desenvolvimento.md, and nowhere in the
+operator's texts.
 
     opcoes_ajuda.py <source tree> <program>    exit 0, or 1 with what is missing where
 
@@ -10,10 +14,13 @@ Where each one lists them:
   --help               options: the text before "Variáveis de ambiente:";
                        variables: the names that open a line of that part
                        (two blanks in, before the explanation)
-  the manual page      the tags (the line after .TP) of OPTIONS and of
-                       ENVIRONMENT
-  docs/operacao.md     the first column of the table under "## Command line"
-                       and of the table under "### Environment variables"
+  the manual pages     the tags (the line after .TP) of OPTIONS and of
+                       ENVIRONMENT (OPÇÕES and AMBIENTE in Portuguese)
+  docs/operacao.md     the first column of the table under "## Linha de
+                       comando" and of the table under "### Variáveis de
+                       ambiente"
+  docs/desenvolvimento.md  the first column of the table under "### Test-only
+                       environment variables"
   the sources          options: the literals "-x"/"--xyz" and "TALU" in the
                        code of startup/, status/ and app/TFPrincipal.cpp;
                        variables: every literal "VELTRAX_..." handed to
@@ -29,20 +36,30 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fontes_cpp import ler_fontes  # noqa: E402
 
-MAN = os.path.join("docs", "veltrax-integrador.1")
+# Each manual page with the titles of its OPTIONS and ENVIRONMENT sections.
+MANS = {os.path.join("docs", "veltrax-integrador.8"): ("OPTIONS", "ENVIRONMENT"),
+        os.path.join("docs", "pt_BR", "veltrax-integrador.8"): ("OPÇÕES", "AMBIENTE")}
 GUIA = os.path.join("docs", "operacao.md")
+TITULOS_GUIA = ("Linha de comando", "Variáveis de ambiente")
+DESENVOLVIMENTO = os.path.join("docs", "desenvolvimento.md")
+TITULO_TESTES = "Test-only environment variables"
+PREFIXO_TESTE = "VELTRAX_TESTE_"
 OPCAO = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*|TALU)(?![\w-])")
 VARIAVEL = re.compile(r"(?<![\w-])([A-Za-z][A-Za-z0-9]*(?:_[A-Za-z0-9]+)+|[A-Z]{2,}[A-Z0-9]*)(?![\w-])")
 GETENV = ("getenv", "secure_getenv", "qgetenv", "qEnvironmentVariable", "qEnvironmentVariableIsSet",
           "qEnvironmentVariableIsEmpty", "qEnvironmentVariableIntValue")
 
 
-def da_ajuda(programa):
+def texto_ajuda(programa):
     ambiente = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     r = subprocess.run([programa, "--help"], capture_output=True, text=True, env=ambiente, timeout=60)
     if r.returncode != 0:
         raise SystemExit("%s --help ended with exit code %d" % (programa, r.returncode))
-    opcoes_txt, _, variaveis_txt = r.stdout.partition("Variáveis de ambiente:")
+    return r.stdout
+
+
+def da_ajuda(texto):
+    opcoes_txt, _, variaveis_txt = texto.partition("Variáveis de ambiente:")
     variaveis = set()
     for linha in variaveis_txt.splitlines():
         if re.match(r"^  \S", linha):
@@ -56,9 +73,8 @@ def _roff(texto):
     return texto.replace("\\-", "-").replace("\\(em", "—").replace("\\e", "\\")
 
 
-def da_man(caminho):
-    with open(caminho, encoding="utf-8") as f:
-        linhas = f.read().splitlines()
+def da_man(texto, titulos):
+    linhas = texto.splitlines()
     secoes, secao, apos_tp = {}, None, False
     for linha in linhas:
         if linha.startswith(".SH"):
@@ -70,8 +86,8 @@ def da_man(caminho):
         if apos_tp and secao:
             secoes.setdefault(secao, []).append(_roff(re.sub(r"^\.(B|BR|I|IR|RB|BI)\s+", "", linha)))
         apos_tp = False
-    opcoes = set(OPCAO.findall(" ".join(secoes.get("OPTIONS", []))))
-    variaveis = set(VARIAVEL.findall(" ".join(secoes.get("ENVIRONMENT", []))))
+    opcoes = set(OPCAO.findall(" ".join(secoes.get(titulos[0], []))))
+    variaveis = set(VARIAVEL.findall(" ".join(secoes.get(titulos[1], []))))
     return opcoes, variaveis
 
 
@@ -88,15 +104,25 @@ def _primeira_coluna(texto, titulo):
     return " ".join(celulas)
 
 
-def do_guia(caminho):
-    with open(caminho, encoding="utf-8") as f:
-        texto = f.read()
-    linha_comando = _primeira_coluna(texto, "Command line")
-    ambiente = _primeira_coluna(texto, "Environment variables")
+def do_guia(texto, caminho):
+    linha_comando = _primeira_coluna(texto, TITULOS_GUIA[0])
+    ambiente = _primeira_coluna(texto, TITULOS_GUIA[1])
     if linha_comando is None or ambiente is None:
-        raise SystemExit("%s: the sections \"## Command line\" and \"### Environment variables\" (each with its "
-                         "table) are missing" % caminho)
+        raise SystemExit("%s: the sections \"## %s\" and \"### %s\" (each with its table) are missing"
+                         % ((caminho,) + TITULOS_GUIA))
     return set(OPCAO.findall(linha_comando)) - {"VELTRAX_Integrador"}, set(VARIAVEL.findall(ambiente))
+
+
+def do_desenvolvimento(texto, caminho):
+    tabela = _primeira_coluna(texto, TITULO_TESTES)
+    if tabela is None:
+        raise SystemExit("%s: the section \"### %s\" (with its table) is missing" % (caminho, TITULO_TESTES))
+    return set(VARIAVEL.findall(tabela))
+
+
+def _ler(raiz, rel):
+    with open(os.path.join(raiz, rel), encoding="utf-8") as f:
+        return f.read()
 
 
 def _objetos_banco(raiz):
@@ -145,12 +171,29 @@ def comparar(tipo, listas, exigidos):
 
 
 def verificar(raiz, programa):
-    ajuda_op, ajuda_var = da_ajuda(programa)
-    man_op, man_var = da_man(os.path.join(raiz, MAN))
-    guia_op, guia_var = do_guia(os.path.join(raiz, GUIA))
+    textos = {"--help": texto_ajuda(programa), GUIA: _ler(raiz, GUIA)}
+    opcoes, variaveis = {}, {}
+    opcoes["--help"], variaveis["--help"] = da_ajuda(textos["--help"])
+    for man, titulos in MANS.items():
+        textos[man] = _ler(raiz, man)
+        opcoes[man], variaveis[man] = da_man(textos[man], titulos)
+    opcoes[GUIA], variaveis[GUIA] = do_guia(textos[GUIA], GUIA)
     fontes_op, fontes_var = das_fontes(raiz)
-    return (comparar("option", {"--help": ajuda_op, MAN: man_op, GUIA: guia_op}, fontes_op) +
-            comparar("environment variable", {"--help": ajuda_var, MAN: man_var, GUIA: guia_var}, fontes_var))
+    de_teste = {v for v in fontes_var if v.startswith(PREFIXO_TESTE)}
+    problemas = (comparar("option", opcoes, fontes_op) +
+                 comparar("environment variable", {n: v - de_teste for n, v in variaveis.items()},
+                          fontes_var - de_teste))
+    # The variables only tests set: in the developer's guide, not in the operator's texts.
+    desenvolvimento = do_desenvolvimento(_ler(raiz, DESENVOLVIMENTO), DESENVOLVIMENTO)
+    for v in sorted(de_teste - desenvolvimento):
+        problemas.append("environment variable %s (read by the program, for tests only) is missing from %s"
+                         % (v, DESENVOLVIMENTO))
+    for v in sorted(de_teste | desenvolvimento):
+        onde = [n for n, t in textos.items() if re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(v), t)]
+        if onde:
+            problemas.append("environment variable %s is for tests only: it belongs in %s, not in %s"
+                             % (v, DESENVOLVIMENTO, ", ".join(onde)))
+    return problemas
 
 
 def main(argv):
@@ -161,7 +204,8 @@ def main(argv):
     for p in problemas:
         print(p)
     if not problemas:
-        print("--help, %s and %s name the same options and environment variables" % (MAN, GUIA))
+        print("--help, %s and %s name the same options and environment variables; the test-only ones are in %s"
+              % (", ".join(MANS), GUIA, DESENVOLVIMENTO))
     return 1 if problemas else 0
 
 

@@ -97,12 +97,18 @@ class OpcoesAjuda(unittest.TestCase):
            ".B \\-\\-estado\nx\n.TP\n.B \\-\\-json\nx\n.SH ENVIRONMENT\n.TP\n.B VELTRAX_S3_ENDPOINT\nx\n.TP\n"
            ".BR https_proxy \", \" all_proxy\nx\n.TP\n.BR no_proxy \" (or \" NO_PROXY )\nx\n.TP\n.B TZ\nx\n"
            ".SH EXAMPLES\n.TP\n.B \\-\\-nome\n")
-    GUIA = ("## Command line\n\n| Command line | What |\n|---|---|\n| `VELTRAX_Integrador TALU` | x |\n"
+    # The Portuguese page: the same, under its own section titles.
+    MAN_PT = MAN.replace(".SH OPTIONS", ".SH OPÇÕES").replace(".SH ENVIRONMENT", ".SH AMBIENTE")
+    GUIA = ("## Linha de comando\n\n| Linha de comando | O quê |\n|---|---|\n| `VELTRAX_Integrador TALU` | x |\n"
             "| `VELTRAX_Integrador --sincronizar` | x |\n| `VELTRAX_Integrador --estado [--json]` | x |\n\n"
-            "### Environment variables\n\n| Variable | What |\n|---|---|\n| `VELTRAX_S3_ENDPOINT` | x |\n"
+            "### Variáveis de ambiente\n\n| Variável | O quê |\n|---|---|\n| `VELTRAX_S3_ENDPOINT` | x |\n"
             "| `https_proxy`, `all_proxy`, `no_proxy`, `NO_PROXY` | x |\n| `TZ` | x |\n")
+    DESENVOLVIMENTO = ("## Test\n\n### Test-only environment variables\n\n| Variable | What |\n|---|---|\n"
+                       "| `VELTRAX_TESTE_CAIXAS` | x |\n\n## Next\n")
+    MAN_EN = next(m for m, titulos in opcoes_ajuda.MANS.items() if titulos[0] == "OPTIONS")
+    MAN_PT_BR = next(m for m, titulos in opcoes_ajuda.MANS.items() if titulos[0] == "OPÇÕES")
 
-    def arvore(self, raiz, ajuda=AJUDA, man=MAN, texto_guia=GUIA):
+    def arvore(self, raiz, ajuda=AJUDA, man=MAN, man_pt=MAN_PT, texto_guia=GUIA, desenvolvimento=DESENVOLVIMENTO):
         escrever(raiz, "startup/LinhaComando.cpp", '''
             Comando f(const std::string& a) {
                 if (a == "--sincronizar") return S;  // "--comentario" does not count
@@ -112,10 +118,13 @@ class OpcoesAjuda(unittest.TestCase):
         escrever(raiz, "status/ComandoEstado.cpp", 'bool j(const std::string& a) { return a == "--json"; }')
         escrever(raiz, "app/TFPrincipal.cpp", 'bool t(const std::string& a) { return a == "TALU"; }')
         escrever(raiz, "attachments/S3.cpp", 'const char* e() { return std::getenv("VELTRAX_S3_ENDPOINT"); }')
+        escrever(raiz, "window/Caixas.cpp", 'const char* c() { return std::getenv("VELTRAX_TESTE_CAIXAS"); }')
         escrever(raiz, "hostdb/sql/dados.sql", "CREATE TABLE VELTRAX_FILA (CODIGO INTEGER);\n")
         escrever(raiz, "export/Fila.cpp", 'const char* kTabela = "VELTRAX_FILA";')
-        escrever(raiz, opcoes_ajuda.MAN, man)
+        escrever(raiz, self.MAN_EN, man)
+        escrever(raiz, self.MAN_PT_BR, man_pt)
         escrever(raiz, opcoes_ajuda.GUIA, texto_guia)
+        escrever(raiz, opcoes_ajuda.DESENVOLVIMENTO, desenvolvimento)
         programa = escrever(raiz, "programa.sh", "#!/bin/sh\ncat <<'FIM'\n" + ajuda + "FIM\n")
         os.chmod(programa, os.stat(programa).st_mode | stat.S_IXUSR)
         return programa
@@ -142,17 +151,40 @@ class OpcoesAjuda(unittest.TestCase):
 
     def test_a_name_missing_from_one_document_is_named_with_the_document(self):
         casos = [
-            ({"man": self.MAN.replace(".TP\n.B TZ\nx\n", "")}, "environment variable TZ", opcoes_ajuda.MAN),
+            ({"man": self.MAN.replace(".TP\n.B TZ\nx\n", "")}, "environment variable TZ", self.MAN_EN),
+            ({"man_pt": self.MAN_PT.replace(".TP\n.B \\-\\-json\nx\n", "")}, "option --json", self.MAN_PT_BR),
             ({"texto_guia": self.GUIA.replace("| `VELTRAX_Integrador --estado [--json]` | x |\n", "")},
              "option --json", opcoes_ajuda.GUIA),
             ({"ajuda": self.AJUDA + "  VELTRAX_SO_NA_AJUDA           x\n"}, "environment variable VELTRAX_SO_NA_AJUDA",
-             opcoes_ajuda.MAN),
+             self.MAN_EN),
         ]
         for mudanca, item, documento in casos:
             with self.subTest(item=item), tempfile.TemporaryDirectory() as raiz:
                 problemas = opcoes_ajuda.verificar(raiz, self.arvore(raiz, **mudanca))
                 self.assertTrue(any(p.startswith(item) and documento in p.split("missing from")[1] for p in problemas),
                                 problemas)
+
+    def test_a_test_only_variable_lives_in_the_developers_guide_alone(self):
+        # (change to the tree, the start of the one problem it must give)
+        casos = [
+            ({"desenvolvimento": self.DESENVOLVIMENTO.replace("| `VELTRAX_TESTE_CAIXAS` | x |\n", "")},
+             "environment variable VELTRAX_TESTE_CAIXAS (read by the program, for tests only) is missing from " +
+             opcoes_ajuda.DESENVOLVIMENTO),
+            ({"ajuda": self.AJUDA + "  VELTRAX_TESTE_CAIXAS          (testes) x\n"},
+             "environment variable VELTRAX_TESTE_CAIXAS is for tests only: it belongs in %s, not in --help"
+             % opcoes_ajuda.DESENVOLVIMENTO),
+            ({"texto_guia": self.GUIA + "\nPara testes, `VELTRAX_TESTE_CAIXAS`.\n"},
+             "environment variable VELTRAX_TESTE_CAIXAS is for tests only: it belongs in %s, not in %s"
+             % (opcoes_ajuda.DESENVOLVIMENTO, opcoes_ajuda.GUIA)),
+            ({"man_pt": self.MAN_PT + ".SH NOTAS\nVELTRAX_TESTE_CAIXAS\n"},
+             "environment variable VELTRAX_TESTE_CAIXAS is for tests only: it belongs in %s, not in %s"
+             % (opcoes_ajuda.DESENVOLVIMENTO, self.MAN_PT_BR)),
+        ]
+        for mudanca, problema in casos:
+            with self.subTest(problema=problema), tempfile.TemporaryDirectory() as raiz:
+                problemas = opcoes_ajuda.verificar(raiz, self.arvore(raiz, **mudanca))
+                self.assertEqual(len(problemas), 1, problemas)
+                self.assertTrue(problemas[0].startswith(problema), problemas)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The service installation end to end, on a bare machine (as root; it
 # creates a user and writes under /etc and /srv, so run it in a throw-away
-# root such as ../shared/tools/fresh-machine.sh gives):
+# root: a fresh Debian 12 root, a container or a virtual machine):
 #
 #   bash tests/servico/instalacao-servico.sh
 #
@@ -22,7 +22,7 @@
 # contain and what their command does is tested, not the timer firing.
 source "$(dirname "$0")/../../scripts/comum.sh"
 raiz=$(cd "$(dirname "$0")/../.." && pwd)
-[ "$(id -u)" -eq 0 ] || falhar "this needs root" "Run it as root, in a throw-away root (fresh-machine.sh)."
+[ "$(id -u)" -eq 0 ] || falhar "this needs root" "Run it as root, in a throw-away root (a fresh Debian 12 root, a container or a virtual machine)."
 
 nome=teste
 pasta=/srv/veltrax-integrador/$nome
@@ -56,8 +56,9 @@ echo "host's notes" >"$bancos/notas-do-host.txt"
 chmod 0640 "$bancos/notas-do-host.txt"
 # Owner, group and mode of what exists (the owner's, the group's and the
 # others' entries: an access list entry for the service user may be added).
+# The run lock (execucao.lock) is new: the installer's check of the databases takes it.
 existentes() {
-  find "$pasta" ! -path "$pasta/VELTRAX_Integrador" -print0 | sort -z | while IFS= read -r -d '' f; do
+  find "$pasta" ! -path "$pasta/VELTRAX_Integrador" ! -path "$pasta/execucao.lock" -print0 | sort -z | while IFS= read -r -d '' f; do
     printf '%s %s %s\n' "$f" "$(stat -c '%U:%G' "$f")" "$(getfacl -cp "$f" 2>/dev/null | grep -E '^(user|group|other)::' | tr '\n' ' ')"
   done
 }
@@ -70,7 +71,8 @@ saida=$(bash "$raiz/scripts/instalar-servico.sh" "$pasta" --nome "$nome" 2>&1) |
 echo "$saida"
 confere "it says what it granted, file by file" grep -q "^granted: veltrax joins the group firebird, for $bancos" <<<"$saida"
 confere "its last lines say how to check the installation" bash -c 'grep -q "systemctl list-timers" <<<"$1" &&
-  grep -q "journalctl -u veltrax-integrador@teste.service" <<<"$1" && grep -q "estado --verificar" <<<"$1"' _ "$saida"
+  grep -q "journalctl -u veltrax-integrador@teste.service" <<<"$1" &&
+  grep -q "libexec/veltrax-integrador/verificar teste" <<<"$1" && grep -q "libexec/veltrax-integrador/carga-inicial teste" <<<"$1"' _ "$saida"
 confere "owners and modes of what existed are unchanged" [ "$(existentes)" = "$antes" ]
 confere "the host's file and databases keep their modes" bash -c "[ \"\$(stat -c '%a %U:%G' '$bancos/dados.fdb' '$bancos' '$bancos/notas-do-host.txt' | tr '\n' ' ')\" = '660 firebird:firebird 770 firebird:firebird 640 root:root ' ]"
 firebird_escreve() {
@@ -98,7 +100,7 @@ confere "timer template installed" cmp -s "$raiz/contrib/systemd/veltrax-integra
 confere "the clean-up after each run installed" [ -x /usr/local/libexec/veltrax-integrador/encerrar-restantes ]
 dropin=$unidades/veltrax-integrador@$nome.service.d/instalacao.conf
 confere "drop-in names the folder, the user and the database's folder" bash -c "
-  grep -qx 'WorkingDirectory=$pasta' '$dropin' && grep -qx 'ExecStart=$pasta/VELTRAX_Integrador --sincronizar' '$dropin' &&
+  grep -qx 'WorkingDirectory=$pasta' '$dropin' && grep -q '^ExecStart=.* $pasta/VELTRAX_Integrador --sincronizar' '$dropin' &&
   grep -qx 'User=veltrax' '$dropin' && grep -qx 'ReadWritePaths=$pasta $bancos' '$dropin'"
 confere "timer enabled" [ -L "$unidades/timers.target.wants/veltrax-integrador@$nome.timer" ]
 for chave in Type=oneshot KillMode=process NoNewPrivileges=yes ProtectSystem=strict PrivateTmp=no ProtectHome=yes \
@@ -112,9 +114,12 @@ confere "systemd-analyze verify of both units" systemd-analyze verify \
   "veltrax-integrador@$nome.service" "veltrax-integrador@$nome.timer"
 
 echo "== Installing again: nothing changes"
+# The database files' times are left out: the installer's check opens them,
+# as every run does, and the engine writes their header.
 estado_instalacao() {
   find "$pasta" /etc/veltrax-integrador /etc/systemd/system/veltrax-integrador@* /etc/systemd/system/timers.target.wants \
-    /usr/local/libexec/veltrax-integrador -printf '%p %u:%g %m %T@\n' 2>/dev/null | sort
+    /usr/local/libexec/veltrax-integrador /etc/sudoers.d -printf '%p %u:%g %m %T@\n' 2>/dev/null |
+    sed -E 's|^(.*\.fdb [^ ]+ [0-7]+) .*|\1|' | sort
   getfacl -Rp "$pasta" 2>/dev/null
   getent group firebird veltrax
 }
@@ -143,8 +148,9 @@ while IFS= read -r linha; do
 done <"$env"
 codigo=0
 # The unit gives the service the host's /tmp, and so the lock folder /tmp/firebird.
-(cd "$diretorio" && runuser -u "$usuario" -- env -i PATH=/usr/bin:/bin "${variaveis[@]}" \
-  $comando) >/tmp/servico-execucao.log 2>&1 || codigo=$?
+# The command line is split into words as systemd splits it (quotes kept together).
+(cd "$diretorio" && eval "runuser -u \"\$usuario\" -- env -i PATH=/usr/bin:/bin \"\${variaveis[@]}\" $comando") \
+  >/tmp/servico-execucao.log 2>&1 || codigo=$?
 cat /tmp/servico-execucao.log
 confere "the run ended with exit code 0" [ "$codigo" -eq 0 ]
 resumo=$("$raiz/build/hostdb/veltrax_hostdb_gerar" --resumo "$bancos")
@@ -158,7 +164,7 @@ estranhos=$(find "$pasta/Veltrax" ! -user veltrax)
 confere "the files it made belong to veltrax" [ -z "$estranhos" ]
 
 echo "== One run of the operator's guide's cron line, as its user"
-cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/docs/operacao.md" | sed "s/NAME/$nome/g")
+cron=$(sed -n 's/^\*\/15 \* \* \* \* veltrax //p' "$raiz/docs/operacao.md" | sed "s/NOME/$nome/g")
 echo "$cron"
 confere "the operator's guide has the cron line" [ -n "$cron" ]
 # Its exit code is logger's (without a syslog socket here, logger fails): the run's effect tells.

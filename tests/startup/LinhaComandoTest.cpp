@@ -83,4 +83,26 @@ TEST(LinhaComando, HelpNamesEveryOptionAndEveryEnvironmentVariable) {
         EXPECT_NE(ajuda.find(nome), std::string::npos) << nome;
 }
 
+// The usage is read in a terminal of 80 columns: no line wraps; it points at
+// the configuration file and the manual page; the variables that only tests
+// set are not the operator's business (the developer's guide names them).
+TEST(LinhaComando, HelpFitsEightyColumnsAndPointsOnward) {
+    const std::string ajuda = app::kTextoAjuda;
+    std::size_t inicio = 0;
+    while (inicio < ajuda.size()) {
+        const std::size_t fim = ajuda.find('\n', inicio);
+        const std::string linha = ajuda.substr(inicio, fim - inicio);
+        // Columns are characters: UTF-8 continuation bytes take none.
+        std::size_t colunas = 0;
+        for (unsigned char c : linha) colunas += (c & 0xC0) != 0x80;
+        EXPECT_LE(colunas, 80u) << linha;
+        if (fim == std::string::npos) break;
+        inicio = fim + 1;
+    }
+    EXPECT_NE(ajuda.find("config/talu.ini"), std::string::npos);
+    EXPECT_NE(ajuda.find("man veltrax-integrador"), std::string::npos);
+    EXPECT_EQ(ajuda.find("VELTRAX_TESTE"), std::string::npos);
+    EXPECT_EQ(ajuda.find("testes"), std::string::npos);
+}
+
 }  // namespace
