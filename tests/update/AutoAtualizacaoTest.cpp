@@ -289,6 +289,9 @@ TEST(AutoAtualizacao, AStartWhileAnUpdaterIsAtWorkMakesItsRunWithoutASecondUpdat
     ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
     const fs::path atualizador = pasta / "VELTRAX_Atualizador";
     ASSERT_GT(testsupport::ProcessosDoPrograma(atualizador), 0) << "the updater had already ended";
+    // The updater is testing the release (the installed program's own test,
+    // which comes first, is over).
+    ASSERT_TRUE(Esperar([&] { return testsupport::ProcessosDoPrograma(pasta / "VELTRAX_IntegradorV2.01") == 1; }, 30s));
 
     IntegradorIniciado segundo(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
     ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
@@ -298,7 +301,7 @@ TEST(AutoAtualizacao, AStartWhileAnUpdaterIsAtWorkMakesItsRunWithoutASecondUpdat
     EXPECT_NE(log.find(" - Atualização não verificada: o atualizador desta pasta ainda está em execução\r\n"),
               std::string::npos)
         << log;
-    EXPECT_GT(Entregues(pasta), 0u) << log;
+    EXPECT_GT(Entregues(pasta), 0u) << log << segundo.saida();
 
     // The one updater drops the release at its limit; the program stays.
     EXPECT_TRUE(Esperar([&] { return testsupport::ProcessosDoPrograma(atualizador) == 0; }, 90s));
