@@ -216,8 +216,13 @@ TEST_F(FalhasBanco, AWindowReopensALostDatabaseAtItsNextRunAndDelivers) {
     auto executar = [&](std::chrono::seconds limite, const std::function<void()>& durante = {}) {
         std::atomic<bool> terminou{false};
         ResultadoSincronizacao resultado{};
+        std::string erro;  // what escaped the run (the window's worker shows it in a box)
         std::thread run([&] {
-            resultado = sincronizacao::ExecutarSincronizacao(principal);
+            try {
+                resultado = sincronizacao::ExecutarSincronizacao(principal);
+            } catch (const std::exception& e) {
+                erro = e.what();
+            }
             terminou = true;
         });
         if (durante) durante();
@@ -227,6 +232,7 @@ TEST_F(FalhasBanco, AWindowReopensALostDatabaseAtItsNextRunAndDelivers) {
         if (!acabou) relay.descongelar();
         run.join();
         EXPECT_TRUE(acabou) << "the run did not end within " << limite.count() << " s";
+        EXPECT_EQ(erro, "") << "an error escaped the run";
         return std::make_pair(resultado, duracao);
     };
 
