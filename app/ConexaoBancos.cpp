@@ -102,4 +102,22 @@ void AbrirBancos(TFPrincipal& p) {
     }
 }
 
+bool ReabrirBancosPerdidos(TFPrincipal& p) {
+    if (!p.IBDBanco.lost() && !p.IBDAnexos.lost()) return true;
+    // Statements prepared on a lost attachment go before it.
+    p.consultas.clear();
+    for (db::Connection* banco : {&p.IBDBanco, &p.IBDAnexos}) {
+        if (!banco->lost()) continue;
+        try {
+            banco->reopen();
+        } catch (const std::exception& e) {
+            p.GravarLog(kLogBancoNaoReaberto + banco->databaseName() + "\r" + e.what());
+            return false;
+        }
+        p.GravarLog(kLogBancoReaberto + banco->databaseName());
+    }
+    db::databaseAnswersAgain();
+    return true;
+}
+
 }  // namespace app

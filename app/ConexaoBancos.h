@@ -74,4 +74,17 @@ void AbrirBancosHost(const std::string& pastaPrograma, db::Connection& dados, db
 // the box.
 void AbrirBancos(TFPrincipal& principal);
 
+// The run-log lines of a database opened again before a run.
+inline constexpr const char* kLogBancoReaberto = "Conexão com o banco de dados reaberta: ";
+inline constexpr const char* kLogBancoNaoReaberto = "Sincronização não executada: o banco de dados não pôde ser reaberto: ";
+
+// Before a run of a program that stays open (the window and its timer): a
+// database whose attachment was closed under it (a call past the limit, a
+// lost connection) is opened again, one run-log line per database
+// (kLogBancoReaberto and its name). False when one could not be opened:
+// one line (kLogBancoNaoReaberto, its name and the client's text), and the
+// run is not made; the next run tries again. Nothing is done, and true is
+// returned, when both attachments are sound.
+bool ReabrirBancosPerdidos(TFPrincipal& principal);
+
 }  // namespace app

@@ -25,12 +25,16 @@ namespace {
 
 std::atomic<long long> limitSeconds{kDefaultCallLimit.count()};
 std::atomic<long long> capSeconds{0};  // 0: none; set by shortenCallLimit
+std::atomic<bool> afterTimeout{false};  // a call timed out: the database is taken as silent
 
-// The limit of a call: the thread's own when it has one, held to the cap.
+// The limit of a call: the thread's own when it has one, held to the caps.
 std::chrono::seconds effectiveLimit(std::chrono::seconds own) {
     long long s = own.count() > 0 ? own.count() : limitSeconds.load();
-    const long long cap = capSeconds.load();
-    if (cap > 0 && (s <= 0 || s > cap)) s = cap;
+    auto hold = [&s](long long cap) {
+        if (cap > 0 && (s <= 0 || s > cap)) s = cap;
+    };
+    hold(capSeconds.load());
+    if (afterTimeout.load()) hold(kAfterTimeout.count());
     return std::chrono::seconds(s);
 }
 
@@ -43,6 +47,7 @@ struct Slot {
     std::mutex mutex;
     WatchedCall* call = nullptr;  // guarded by mutex
     Firebird::IAttachment* attachment = nullptr;
+    AttachmentHealth* health = nullptr;
     const std::string* database = nullptr;
     const char* what = "";
     Clock::time_point start;
@@ -57,6 +62,7 @@ struct Slot {
         call->timedOut_ = true;
         call->waited_ = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - start).count());
         abortAttachment(attachment);
+        if (health) health->cutOff(call->waited_, what);
         return true;
     }
 
@@ -93,7 +99,7 @@ void watch() {
         for (Slot* s : r.slots) aborted = s->check(now) || aborted;
         // The database does not answer: the calls that follow (the run's
         // end row, closing) get a short limit instead of another whole one.
-        if (aborted) shortenCallLimit(kAfterTimeout);
+        if (aborted) afterTimeout = true;
     }
 }
 
@@ -148,7 +154,10 @@ Slot& threadSlot() {
 void setCallLimit(std::chrono::seconds limit) {
     limitSeconds = limit.count();
     capSeconds = 0;
+    afterTimeout = false;
 }
+
+void databaseAnswersAgain() { afterTimeout = false; }
 
 std::chrono::seconds callLimit() { return effectiveLimit(std::chrono::seconds(0)); }
 
@@ -204,7 +213,34 @@ bool attachmentLost(const std::vector<long>& codes) {
     return false;
 }
 
-WatchedCall::WatchedCall(Firebird::IAttachment* attachment, const std::string& database, const char* what)
+void AttachmentHealth::cutOff(long seconds, const char* what) {
+    std::lock_guard lock(mutex_);
+    if (!cut_) cut_ = Cut{seconds, what};
+}
+
+void AttachmentHealth::lost() {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+}
+
+std::optional<AttachmentHealth::Cut> AttachmentHealth::cut() const {
+    std::lock_guard lock(mutex_);
+    return cut_;
+}
+
+bool AttachmentHealth::closed() const {
+    std::lock_guard lock(mutex_);
+    return cut_ || lost_;
+}
+
+void AttachmentHealth::reset() {
+    std::lock_guard lock(mutex_);
+    cut_.reset();
+    lost_ = false;
+}
+
+WatchedCall::WatchedCall(Firebird::IAttachment* attachment, AttachmentHealth* health, const std::string& database,
+                         const char* what)
     : slot_(&threadSlot()) {
     startWatchdog();
     std::lock_guard lock(slot_->mutex);
@@ -214,6 +250,7 @@ WatchedCall::WatchedCall(Firebird::IAttachment* attachment, const std::string& d
     }
     slot_->call = this;
     slot_->attachment = attachment;
+    slot_->health = health;
     slot_->database = &database;
     slot_->what = what;
     slot_->start = Clock::now();
@@ -224,6 +261,7 @@ WatchedCall::~WatchedCall() {
     std::lock_guard lock(slot_->mutex);
     slot_->call = nullptr;
     slot_->attachment = nullptr;
+    slot_->health = nullptr;
 }
 
 bool WatchedCall::timedOut() const {

@@ -12,10 +12,18 @@
 // Once one call has timed out the database is taken as not answering, and
 // the limit of every later call drops to kAfterTimeout, so that writing the
 // run's end row and closing the other attachments cost seconds, not another
-// whole limit.
+// whole limit, until an attachment opened anew shows it answers again
+// (databaseAnswersAgain).
+//
+// The attachment's owner learns of the abort through the connection's
+// AttachmentHealth: a call that completed just as the watchdog fired
+// returns normally, and every later call on that attachment throws the
+// same CallTimeout instead of the client's plain error.
 //
 // Thread safety: every function may be called from any thread.
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "db/DbError.h"
@@ -30,7 +38,7 @@ inline constexpr std::chrono::seconds kDefaultCallLimit{300};
 inline constexpr std::chrono::seconds kAfterTimeout{5};
 
 // The limit of one call from now on (0: none), lifting any cap set by
-// shortenCallLimit. The default is kDefaultCallLimit.
+// shortenCallLimit or by a timeout. The default is kDefaultCallLimit.
 void setCallLimit(std::chrono::seconds limit);
 // The limit in force for a call of a thread without a longer one.
 std::chrono::seconds callLimit();
@@ -38,6 +46,11 @@ std::chrono::seconds callLimit();
 // process asked to end, whose calls must not outlast its grace time, and
 // for the calls after a timeout.
 void shortenCallLimit(std::chrono::seconds limit);
+
+// An attachment opened anew after a timeout: the database answers again, so
+// the short limit that followed the timeout no longer holds (a cap set by
+// shortenCallLimit does).
+void databaseAnswersAgain();
 
 // While it lives, the calls of this thread have `limit` instead of the
 // process's (a procedure known to run long on a large database); the
@@ -73,11 +86,37 @@ void abortAttachment(Firebird::IAttachment* attachment);
 // an administrator, the connection lost).
 bool attachmentLost(const std::vector<long>& codes);
 
-// Watches one call on `attachment` for as long as it lives. `database` and
-// `what` must outlive it.
+// What happened to one attachment under its owner: the watchdog cut a call
+// off (and closed the attachment), or a failure said the connection is gone.
+// Kept by the connection, written by the watchdog while a call is under way
+// and read by the owner: thread-safe.
+class AttachmentHealth {
+public:
+    struct Cut {
+        long seconds = 0;
+        std::string what;
+    };
+    void cutOff(long seconds, const char* what);
+    void lost();
+    // The call the watchdog cut off, if it did.
+    std::optional<Cut> cut() const;
+    // The attachment is closed under its owner: cut off or lost.
+    bool closed() const;
+    void reset();
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<Cut> cut_;
+    bool lost_ = false;
+};
+
+// Watches one call on `attachment` for as long as it lives; a cut-off is
+// also recorded in `health` (may be null). `database` and `what` must
+// outlive it.
 class WatchedCall {
 public:
-    WatchedCall(Firebird::IAttachment* attachment, const std::string& database, const char* what);
+    WatchedCall(Firebird::IAttachment* attachment, AttachmentHealth* health, const std::string& database,
+                const char* what);
     ~WatchedCall();
     WatchedCall(const WatchedCall&) = delete;
     WatchedCall& operator=(const WatchedCall&) = delete;

@@ -63,6 +63,31 @@ void Connection::open(const std::string& name, const ConnectParams& params) {
     attachment_.reset(st.call([&](auto* s) {
         return provider()->attachDatabase(s, name.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     }));
+    health_.reset();
+}
+
+void Connection::reopen() {
+    // The attachment was closed under us (CallWatch.h): ending it fails at
+    // once, without a wait, or frees what an engine in this process still
+    // holds for it. Whatever is left is released.
+    auto tentar = [](auto&& passo) {
+        try {
+            Status st;
+            passo(st);
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    };
+    if (transaction_ && tentar([&](Status& st) { st.call([&](auto* s) { transaction_->rollback(s); }); }))
+        transaction_.forget();
+    transaction_.reset();
+    if (attachment_ && tentar([&](Status& st) { st.call([&](auto* s) { attachment_->detach(s); }); }))
+        attachment_.forget();
+    attachment_.reset();
+    const std::string name = name_;
+    const ConnectParams params = params_;
+    open(name, params);
 }
 
 void Connection::openLike(const Connection& other) {
@@ -83,6 +108,7 @@ void Connection::create(const std::string& name, const ConnectParams& params, in
     attachment_.reset(st.call([&](auto* s) {
         return provider()->createDatabase(s, name.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     }));
+    health_.reset();
 }
 
 void Connection::close() {

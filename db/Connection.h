@@ -60,6 +60,17 @@ public:
     // Commits an active transaction, then detaches. No-op when closed.
     void close();
     bool isOpen() const { return static_cast<bool>(attachment_); }
+    // Whether the attachment was closed under this connection: a call cut
+    // off by the limit (CallWatch.h) or a connection found lost. Every call
+    // on it then fails; reopen() attaches anew.
+    bool lost() const { return health_.closed(); }
+    // Attaches again to the same database with the same parameters, after
+    // ending the lost attachment and its transaction as far as the client
+    // still can (at once: the connection is closed). Statements prepared on
+    // the old attachment must be destroyed first. Throws DbError; the
+    // connection then stays lost, with no attachment, and may be reopened
+    // later.
+    void reopen();
     const std::string& databaseName() const { return name_; }
 
     bool inTransaction() const { return static_cast<bool>(transaction_); }
@@ -77,7 +88,7 @@ public:
     Firebird::IAttachment* attachment() const { return attachment_.get(); }
     // A status whose calls on this attachment are watched (see CallWatch.h);
     // `what` names the operation in a timeout's message.
-    Status status(const char* what) const { return Status(attachment_.get(), name_, what); }
+    Status status(const char* what) const { return Status(attachment_.get(), &health_, name_, what); }
 
 private:
     void requireOpen() const;
@@ -86,6 +97,7 @@ private:
     ConnectParams params_;  // as opened, for openLike
     FbRef<Firebird::IAttachment> attachment_;
     FbRef<Firebird::ITransaction> transaction_;
+    mutable AttachmentHealth health_;  // of the current attachment
     int dialect_ = 3;
     bool readOnly_ = false;
 };

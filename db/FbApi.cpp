@@ -52,9 +52,15 @@ std::vector<long> statusCodes(Firebird::IStatus* status) {
 
 Status::Status() : wrapper_(master()->getStatus()) {}
 
-Status::Status(Firebird::IAttachment* attachment, const std::string& database, const char* what)
-    : wrapper_(master()->getStatus()), attachment_(attachment), database_(&database), what_(what) {}
+Status::Status(Firebird::IAttachment* attachment, AttachmentHealth* health, const std::string& database,
+               const char* what)
+    : wrapper_(master()->getStatus()), attachment_(attachment), health_(health), database_(&database), what_(what) {}
 
 Status::~Status() { wrapper_.dispose(); }
+
+void Status::requireNotCutOff() const {
+    if (!health_) return;
+    if (const auto cut = health_->cut()) throw CallTimeout(*database_, cut->seconds, cut->what, {});
+}
 
 }  // namespace db

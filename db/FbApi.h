@@ -90,8 +90,10 @@ class Status {
 public:
     Status();
     // `database` and `what` (the operation, for the timeout's message) must
-    // outlive the status.
-    Status(Firebird::IAttachment* attachment, const std::string& database, const char* what);
+    // outlive the status; so must `health` (the attachment owner's record,
+    // may be null).
+    Status(Firebird::IAttachment* attachment, AttachmentHealth* health, const std::string& database,
+           const char* what);
     ~Status();
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
@@ -100,8 +102,9 @@ public:
     template <class F>
     auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullptr))) {
         ClientTimer timer;
+        requireNotCutOff();
         std::optional<WatchedCall> watch;
-        if (attachment_) watch.emplace(attachment_, *database_, what_);
+        if (attachment_) watch.emplace(attachment_, health_, *database_, what_);
         try {
             return f(&wrapper_);
         } catch (const Firebird::FbException& e) {
@@ -109,14 +112,22 @@ public:
             std::vector<long> codes = statusCodes(e.getStatus());
             wrapper_.clearException();
             if (watch && watch->timedOut()) throw CallTimeout(*database_, watch->waitedSeconds(), what_, codes);
-            if (attachment_ && attachmentLost(codes)) abortAttachment(attachment_);
+            if (attachment_ && attachmentLost(codes)) {
+                abortAttachment(attachment_);
+                if (health_) health_->lost();
+            }
             throw DbError(text, std::move(codes));
         }
     }
 
 private:
+    // An attachment the watchdog closed (perhaps under a call that completed
+    // all the same) fails every later call with the timeout that closed it.
+    void requireNotCutOff() const;
+
     Firebird::ThrowStatusWrapper wrapper_;
     Firebird::IAttachment* attachment_ = nullptr;
+    AttachmentHealth* health_ = nullptr;
     const std::string* database_ = nullptr;
     const char* what_ = "";
 };

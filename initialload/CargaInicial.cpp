@@ -139,9 +139,10 @@ void desfazer(db::Connection& banco) {
     }
 }
 
-// Prepares the load in the databases: the attachments database first (its
-// own transaction), then the data database's procedures and the "CARGA" row
-// with both queues' maxima in one transaction, so that no interruption can
+// Prepares the load in the databases: the completion flag cleared (its own
+// commit), the attachments database (its own transaction), then the data
+// database's procedures and the "CARGA" row with both queues' maxima in one
+// transaction, so that no interruption can
 // leave a prepared data database without the row that says what the load
 // holds. Each database only when its switch is on; the row always. On
 // failure the step's code and the error's message are shown and written to
@@ -149,6 +150,13 @@ void desfazer(db::Connection& banco) {
 bool prepararBancos(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
     db::Connection* emUso = nullptr;
     try {
+        // An earlier load's completion says nothing about this one.
+        try {
+            DesmarcarCargaInicial(p.IBDBanco);
+        } catch (const std::exception& e) {
+            desfazer(p.IBDBanco);
+            throw std::runtime_error(kErroPCI01 + std::string(e.what()));
+        }
         if (p.tela.chaves.CBEnviarAnexos()) {
             status(p, kStatusAnexos);
             processarEventos();
@@ -264,7 +272,7 @@ void ExecutarCargaInicial(app::TFPrincipal& p, const OpcoesCarga& opcoes) {
         // the process asked for does.
         if (!p.EncerramentoSolicitado()) p.PararSolicitado = false;
         sincronizacao::ExecutarSincronizacao(p);
-        if (VerificarCargaInicial(p))
+        if (CargaInicialConcluida(p))
             mostrar(p, opcoes, "Informação", kMensagemSucesso, app::Icone::Informacao);
         else
             mostrar(p, opcoes, "Atenção", kMensagemPendente, app::Icone::Atencao);

@@ -58,6 +58,14 @@ bool CargaInicialRegistrada(db::Connection& dados) {
     return corretora.fetch() && corretora.field("VELTRAX_CARGA_INICIAL").asText() == "T";
 }
 
+void DesmarcarCargaInicial(db::Connection& dados) {
+    {
+        db::Statement desmarca(dados, "UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = 'F'");
+        desmarca.execute();
+    }
+    dados.commitRetaining();
+}
+
 std::optional<PendenciasCarga> LerPendenciasCarga(db::Connection& dados, db::Connection& anexos) {
     PendenciasCarga p;
     {
@@ -78,6 +86,12 @@ bool VerificarCargaInicial(app::TFPrincipal& p) {
     const std::optional<PendenciasCarga> pendencias = LerPendenciasCarga(p.IBDBanco, p.IBDAnexos);
     if (!pendencias || !pendencias->nenhuma()) return false;
     return registrarConclusao(p, pendencias->maximoDados, pendencias->maximoAnexos);
+}
+
+bool CargaInicialConcluida(app::TFPrincipal& p) {
+    if (!VerificarCargaInicial(p)) return false;
+    const std::optional<PendenciasCarga> pendencias = LerPendenciasCarga(p.IBDBanco, p.IBDAnexos);
+    return !pendencias || pendencias->nenhuma();
 }
 
 }  // namespace cargainicial

@@ -28,6 +28,11 @@ struct PendenciasCarga {
 // recorded. Reads only; errors reach the caller.
 bool CargaInicialRegistrada(db::Connection& dados);
 
+// Clears the broker's VELTRAX_CARGA_INICIAL ("F", committed): a load that
+// starts is not complete until it is found complete, whatever an earlier
+// load recorded. Errors reach the caller.
+void DesmarcarCargaInicial(db::Connection& dados);
+
 // The latest "CARGA" row of `dados` with the entries still pending (the
 // queues' own pending filters) at or below its maxima in `dados` and
 // `anexos`; nothing when no initial load was ever prepared. Reads only;
@@ -46,5 +51,10 @@ std::optional<PendenciasCarga> LerPendenciasCarga(db::Connection& dados, db::Con
 // Window thread, or whichever thread owns the data and attachments
 // connections at the moment; never beside a run using them.
 bool VerificarCargaInicial(app::TFPrincipal& principal);
+
+// The end of a load: complete only when the completion is recorded (as
+// VerificarCargaInicial records it) and no entry at or below the latest
+// "CARGA" row's maxima is pending. Same threads and errors.
+bool CargaInicialConcluida(app::TFPrincipal& principal);
 
 }  // namespace cargainicial

@@ -5,6 +5,7 @@
 // updater's log, error reports, the status report, echoed prompt answers),
 // in the integrator and in the updater alike, so it lives here, header-only,
 // in the one layer both programs link.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,19 @@ inline std::string OcultarSenha(std::string_view senha) { return senha.empty() ?
 // "scheme://user:password@host" becomes "scheme://user:****@host"; a URL
 // with a user and no password, or without either, stays as it is. The URL
 // may stand anywhere in the text (an error message that quotes it).
+//
+// A password may hold any character ('#', '?', '/', '@', blanks, quotes), so
+// it is not ended by a delimiter: the user ends at the first ':' (before any
+// '@', '/', '?', '#' or blank), and the password runs to the last '@' that a
+// host name follows (or that ends the text), before the line's end or the
+// next "://". A URL without
+// a user but with a port and an '@' later on its line ("http://h:80/?m=a@b")
+// is masked too: showing too little is safe, showing a password is not.
 inline std::string OcultarSenhasUrl(std::string_view texto) {
+    constexpr std::string_view kFimUsuario(":@/?# \t\r\n\"'<>");
+    auto inicioHost = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '[';
+    };
     std::string r;
     r.reserve(texto.size());
     size_t i = 0;
@@ -28,21 +41,20 @@ inline std::string OcultarSenhasUrl(std::string_view texto) {
         const size_t esquema = texto.find("://", i);
         if (esquema == std::string_view::npos) break;
         const size_t inicio = esquema + 3;
-        // The authority ends at the path, query, fragment or any blank.
-        size_t fim = inicio;
-        while (fim < texto.size() && std::string_view("/?# \t\r\n\"'<>").find(texto[fim]) == std::string_view::npos) ++fim;
-        const std::string_view autoridade = texto.substr(inicio, fim - inicio);
-        const size_t arroba = autoridade.rfind('@');
-        const size_t doisPontos = arroba == std::string_view::npos ? arroba : autoridade.find(':');
-        r.append(texto.substr(i, inicio - i));
-        if (doisPontos != std::string_view::npos && doisPontos < arroba) {
-            r.append(autoridade.substr(0, doisPontos + 1));
-            r.append(kSegredoOculto);
-            r.append(autoridade.substr(arroba));
-        } else {
-            r.append(autoridade);
-        }
-        i = fim;
+        size_t doisPontos = inicio;
+        while (doisPontos < texto.size() && kFimUsuario.find(texto[doisPontos]) == std::string_view::npos) ++doisPontos;
+        r.append(texto.substr(i, doisPontos - i));
+        i = doisPontos;
+        if (doisPontos >= texto.size() || texto[doisPontos] != ':') continue;
+        const size_t limite = std::min({texto.find_first_of("\r\n", doisPontos), texto.find("://", doisPontos),
+                                        texto.size()});
+        size_t arroba = std::string_view::npos;
+        for (size_t k = doisPontos + 1; k < limite; ++k)
+            if (texto[k] == '@' && (k + 1 == limite || inicioHost(texto[k + 1]))) arroba = k;
+        if (arroba == std::string_view::npos) continue;
+        r.append(":");
+        r.append(kSegredoOculto);
+        i = arroba;
     }
     r.append(texto.substr(i));
     return r;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 
+#include "app/ConexaoBancos.h"
 #include "app/Guardas.h"
 #include "attachments/EnviarAnexoS3.h"
 #include "app/TFPrincipal.h"
@@ -124,6 +125,9 @@ ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
         p.GravarLog(kLogSemInicializacao);
         return ResultadoSincronizacao::NaoExecutada;
     }
+    // A window left open outlives a database that went away: what was
+    // closed under it is opened again, or this run is not made.
+    if (!app::ReabrirBancosPerdidos(p)) return ResultadoSincronizacao::NaoExecutada;
     if (app::VerificarSincronizacaoEmAndamento(p)) {
         p.InformarMotivo(app::kMotivoSincronizacaoEmAndamento);
         return ResultadoSincronizacao::NaoExecutada;

@@ -16,7 +16,7 @@ inline constexpr const char* kLogFalhaSincronizacao = "Sincronização interromp
 
 enum class ResultadoSincronizacao {
     Concluida,    // the run reached its end row
-    NaoExecutada, // start-up incomplete, or the overlap guard refused
+    NaoExecutada, // start-up incomplete, a lost database not reopened, or the overlap guard refused
     Falhou,       // an error ended the run's body, or a full disk or a silent database
                   // interrupted the walk; its end row was written
 };
@@ -25,7 +25,10 @@ enum class ResultadoSincronizacao {
 // attachments queue, the transmitter, end row "2.00" with the two counts.
 // Returns at once, writing nothing, when another run seems under way (the
 // reason on standard error in a mode without a window), and with
-// kLogSemInicializacao in the run log when start-up did not complete. A stop requested before the call is honoured: the run's
+// kLogSemInicializacao in the run log when start-up did not complete. A
+// database closed under an earlier run is opened again first
+// (app::ReabrirBancosPerdidos); when it cannot be, the run is not made.
+// A stop requested before the call is honoured: the run's
 // queues stop at once, its transmitter and end row still run. An error that
 // escapes the queues or the transmitter is caught here: the unhandled-error
 // report, kLogFalhaSincronizacao in the run log (and in a box with a

@@ -104,6 +104,12 @@ void InstalarNovaVersao(app::TFPrincipal& p, const Atualizacao& nova) {
 }
 
 void Verificar(app::TFPrincipal& p) {
+    // At most one updater per program folder: the one at work may be testing
+    // the very file a second download would replace.
+    if (AtualizadorEmExecucao(p.pastas.CaminhoAtualizador)) {
+        p.GravarLog(kLogAtualizadorEmExecucao);
+        return;
+    }
     const std::string versoes = BaixarVersoes(p, UrlObjeto(kObjetoVersoes));
     const auto nova = EscolherAtualizacao(versoes, app::TFPrincipal::VersaoPrograma, p.GVersao);
     if (!nova || DescartadaRecentemente(p.pastas.PastaVeltrax, nova->versao)) return;

@@ -18,13 +18,18 @@ namespace atualizacao {
 inline constexpr const char* kLogVerificarAtualizacao = "Problema ao verificar atualização do integrador. Erro: ";
 inline constexpr const char* kEtapaVerificarAtualizacao = "verificação de atualização";
 inline constexpr const char* kLogSalvarAtualizador = "Problema ao salvar atualizador";
+// A start that finds an updater of its folder at work (one still testing a
+// release) leaves the update to it: no second download, no second updater.
+inline constexpr const char* kLogAtualizadorEmExecucao =
+    "Atualização não verificada: o atualizador desta pasta ainda está em execução";
 inline constexpr const char* kPerguntaAtualizar =
     "Está disponível uma nova versão do integrador do VELTRAX.\r\nDeseja atualizar agora?";
 
 // Returns when there is nothing to do, when the operator declines and after
 // any failure (one run-log line says why; a version that is not the
 // published program, or cannot be written, is not fetched again for a day:
-// VersaoDescartada.h); hands over to the updater and ends the program
+// VersaoDescartada.h; an updater of this folder already at work:
+// kLogAtualizadorEmExecucao); hands over to the updater and ends the program
 // otherwise. A request to end the process during the check ends it.
 void VerificarAtualizacao(app::TFPrincipal& principal);
 

@@ -253,7 +253,12 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     auto registrar = [&](EtapaAtualizacao etapa, const std::string& motivo = {}) {
         return atualizacao::GravarAndamento(pastaVeltrax, {versao, etapa, motivo});
     };
-    auto desfazer = [&](const std::string& motivo) {
+    // Every update undone discards its version for a day, whatever undid it:
+    // a swap the file system keeps refusing (an immutable program file, one
+    // the service's user may not replace) would otherwise be downloaded and
+    // handed over again at every start, and no start would synchronise.
+    auto desfazer = [&](const std::string& motivo, const std::string& motivoDescarte = {}) {
+        atualizacao::GravarVersaoDescartada(pastaVeltrax, versao, motivoDescarte.empty() ? motivo : motivoDescarte);
         registrar(EtapaAtualizacao::Desfeita, motivo);
         avisar(MensagemErroAtualizacao(motivo));
         return 1;
@@ -273,10 +278,10 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
                                    "; a versão instalada: " + platform::DescreverFim(resultadoAntigo, limite);
         std::error_code ec;
         fs::remove(arquivoNovo, ec);
-        atualizacao::GravarVersaoDescartada(pastaVeltrax, versao, "teste de início: " + motivo);
         return desfazer("A versão " + versao + " não passou no teste de início (" + motivo +
-                        "); o programa anterior foi mantido e a versão " + versao +
-                        " não será baixada nas próximas 24 horas");
+                            "); o programa anterior foi mantido e a versão " + versao +
+                            " não será baixada nas próximas 24 horas",
+                        "teste de início: " + motivo);
     }
     if (int erro = registrar(EtapaAtualizacao::Aprovada))
         return desfazer("Não foi possível registrar o andamento da atualização em \"" + pastaVeltrax + "\": " +

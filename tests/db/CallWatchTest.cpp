@@ -61,6 +61,46 @@ TEST_P(CallWatchTest, ACallPastTheLimitIsCutOffAndItsAttachmentFailsAtOnceAfterw
     EXPECT_LE(db::callLimit(), db::kAfterTimeout);
 }
 
+// A call that completes just as the watchdog fires (here one that spends
+// the limit without the database) returns normally, on an attachment the
+// watchdog has closed. The owner learns of it all the same: every later
+// call on it throws the timeout that closed it, never the client's plain
+// error; reopen() attaches anew and the database is no longer taken as silent.
+TEST_P(CallWatchTest, ACallThatCompletesAsTheWatchdogFiresLeavesItsTimeoutToTheNextCall) {
+    LimiteTemporario limite(1s);
+    {
+        db::Status st = conn->status("fetch");
+        EXPECT_EQ(st.call([](auto*) {
+            std::this_thread::sleep_for(2500ms);
+            return 7;
+        }),
+                  7);
+    }
+    EXPECT_TRUE(conn->lost());
+    for (int vez = 0; vez < 2; ++vez) {
+        try {
+            db::Statement q(*conn, "SELECT 1 FROM RDB$DATABASE");
+            q.open();
+            ADD_FAILURE() << "a call on the closed attachment went through";
+        } catch (const db::CallTimeout& e) {
+            const std::string texto = e.what();
+            EXPECT_NE(texto.find("O banco de dados " + name + " não respondeu em 1 s (fetch)"), std::string::npos)
+                << texto;
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << "a plain error instead of the timeout: " << e.what();
+        }
+    }
+    EXPECT_LE(db::callLimit(), db::kAfterTimeout);
+
+    conn->reopen();
+    db::databaseAnswersAgain();
+    EXPECT_FALSE(conn->lost());
+    db::Statement q(*conn, "SELECT 1 FROM RDB$DATABASE");
+    q.open();
+    EXPECT_TRUE(q.fetch());
+    EXPECT_EQ(db::callLimit(), 1s);
+}
+
 TEST_P(CallWatchTest, CallsWithinTheLimitAreNotTouched) {
     LimiteTemporario limite(2s);
     for (int i = 0; i < 3; ++i) {

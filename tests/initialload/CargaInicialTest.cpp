@@ -22,6 +22,7 @@
 #include "support/FilaTeste.h"
 #include "support/ProgramaTeste.h"
 #include "initialload/InstalacaoCarga.h"
+#include "initialload/VerificarCargaInicial.h"
 #include "sync/CicloSincronizacao.h"
 #include "sync/ExecutarSincronizacao.h"
 #include "startup/SequenciaInicio.h"
@@ -404,6 +405,62 @@ TEST_F(CargaInicialTest, WithTheDataSwitchOffOnlyAttachmentsArePreparedAndTheLoa
                                                      {"2.00", 0, anexos - anexosAntes}}));
     EXPECT_EQ(Contar(l->dados, "SELECT COUNT(*) FROM CORRETORA WHERE VELTRAX_CARGA_INICIAL = 'T'"), 0);
     EXPECT_EQ(p.tela.LCargaInicial, "Pendente");
+}
+
+// A load started again after an earlier one was recorded complete: the
+// earlier completion counts for nothing. Left with entries pending (the
+// data switch off; the end of the process asked for as the preparation
+// begins, as SIGTERM asks for it), it says so, never "finalizada com
+// sucesso", and the completion is no longer recorded.
+TEST_F(CargaInicialTest, ARepeatedLoadLeftWithEntriesPendingIsNeverReportedComplete) {
+    struct Caso {
+        const char* nome;
+        bool semDados;     // the data switch off: an uninterrupted load
+        bool encerrar;     // the end asked for as the preparation begins
+    } casos[] = {{"uninterrupted, data switch off", true, false}, {"ended as the preparation begins", false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaProgramaTeste pasta;
+        InstalarTransmissorGravado(pasta.pasta());
+        testsupport::PrepararInstalacaoCarga(pasta);
+        DialogosGravados caixas;
+        app::TFPrincipal principal{pasta.ambiente(caixas)};
+        inicio::FormCreate(principal, {});
+        principal.IBDBanco.executeImmediate("UPDATE CORRETORA SET VELTRAX_CARGA_INICIAL = 'T'");
+        principal.IBDBanco.commitRetaining();
+        principal.tela.chaves.CBEnviarDados.marcada = !c.semDados;
+        if (c.encerrar)
+            principal.aoMudarTela = [&principal] {
+                if (principal.tela.LStatus == cargainicial::kStatusAnexos && !principal.EncerramentoSolicitado())
+                    principal.SolicitarEncerramento();
+            };
+        caixas.respostas = {true};
+        std::optional<int> codigo;
+        try {
+            cargainicial::btnEnviarTudoClick(principal);
+        } catch (const ProcessoEncerrado& e) {
+            codigo = e.codigo;
+        }
+        EXPECT_EQ(codigo, 0);
+        ASSERT_EQ(principal.EncerramentoSolicitado(), c.encerrar);
+
+        // The operator's message: a box, or the run log after the end was asked for.
+        std::string mensagens;
+        for (const auto& m : caixas.mensagens) mensagens += m.texto + "\n";
+        for (const auto& arquivo : pasta.arquivosLog()) mensagens += readFile(arquivo);
+        EXPECT_EQ(mensagens.find("finalizada com sucesso"), std::string::npos) << mensagens;
+        EXPECT_NE(mensagens.find("A carga inicial ainda não foi finalizada."), std::string::npos) << mensagens;
+        EXPECT_EQ(principal.tela.LCargaInicial, "Pendente");
+
+        db::Connection dados, anexos;
+        dados.open(pasta.bancos().nomeDados, app::ParametrosConexaoHost());
+        anexos.open(pasta.bancos().nomeAnexos, app::ParametrosConexaoHost());
+        const auto pendencias = cargainicial::LerPendenciasCarga(dados, anexos);
+        ASSERT_TRUE(pendencias.has_value());
+        EXPECT_FALSE(pendencias->nenhuma());
+        EXPECT_EQ(Contar(dados, "SELECT COUNT(*) FROM CORRETORA WHERE VELTRAX_CARGA_INICIAL = 'T'"), 0);
+        EXPECT_FALSE(cargainicial::CargaInicialRegistrada(dados)) << "--estado would say OK";
+    }
 }
 
 // A run under way on the worker when the load is started: it is stopped,

@@ -12,9 +12,13 @@
 #include <random>
 #include <thread>
 
+#include "app/ConexaoBancos.h"
 #include "app/TFPrincipal.h"
+#include "db/CallWatch.h"
+#include "hostdb/PastaPrograma.h"
 #include "db/Connection.h"
 #include "reliability/InstalacaoTeste.h"
+#include "reliability/RetransmissorTcp.h"
 #include "startup/SequenciaInicio.h"
 #include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
@@ -179,6 +183,91 @@ TEST_F(FalhasBanco, TheFinishingAttachmentKilledAtRandomEndsEachRunWithinSeconds
             EXPECT_EQ(e.enviado, "T") << e.arquivo(codigo);
         }
     EXPECT_EQ(MarcadasSemDocumento(inst, final), 0);
+}
+
+// A window left open while its database goes away during a run and comes
+// back (a stopped server: here a relay in front of the shared server,
+// frozen and thawed, so that other tests keep their server). The run cut
+// off ends with its timeout line; a run while the database stays away
+// costs one line, not a hang; the next run (as the window's timer starts
+// it) opens the database again, says so, and delivers the rest, each
+// document once.
+TEST_F(FalhasBanco, AWindowReopensALostDatabaseAtItsNextRunAndDelivers) {
+    using sincronizacao::ResultadoSincronizacao;
+    InstalacaoTeste inst(3000);
+    db::Connection d;
+    inst.abrirDados(d);
+    LimparControle(d);
+    confiabilidade::RetransmissorTcp relay;
+    const std::string& nome = inst.bancos().nomeDados;  // "host:path"
+    const std::string viaRelay = "127.0.0.1/" + std::to_string(relay.porta()) + nome.substr(nome.find(':'));
+    hostdb::EscreverTaluIni(inst.pasta(), viaRelay);
+    testsupport::DialogosGravados dialogos;
+    dialogos.respostas.assign(100, true);  // the overlap guard's question after the cut-off run: go on
+    app::TFPrincipal principal(inst.ambiente(dialogos));
+    inicio::FormCreate(principal, {});
+    ASSERT_EQ(principal.IBDBanco.databaseName(), viaRelay);
+    db::setCallLimit(3s);
+    struct LimitePadrao {
+        ~LimitePadrao() { db::setCallLimit(db::kDefaultCallLimit); }
+    } limitePadrao;
+
+    // One run on a thread of its own, as the window's worker makes it; the
+    // relay thawed if it outlasts `limite`, so that the test never hangs.
+    auto executar = [&](std::chrono::seconds limite, const std::function<void()>& durante = {}) {
+        std::atomic<bool> terminou{false};
+        ResultadoSincronizacao resultado{};
+        std::string erro;  // what escaped the run (the window's worker shows it in a box)
+        std::thread run([&] {
+            try {
+                resultado = sincronizacao::ExecutarSincronizacao(principal);
+            } catch (const std::exception& e) {
+                erro = e.what();
+            }
+            terminou = true;
+        });
+        if (durante) durante();
+        const auto inicio = Relogio::now();
+        const bool acabou = confiabilidade::Esperar([&] { return terminou.load(); }, limite);
+        const auto duracao = Relogio::now() - inicio;
+        if (!acabou) relay.descongelar();
+        run.join();
+        EXPECT_TRUE(acabou) << "the run did not end within " << limite.count() << " s";
+        EXPECT_EQ(erro, "") << "an error escaped the run";
+        return std::make_pair(resultado, duracao);
+    };
+
+    bool cortado = false;
+    const auto [primeiro, espera] = executar(60s, [&] {
+        confiabilidade::Esperar([&] { return confiabilidade::Marcadas(d) >= 100; }, 120s);
+        cortado = confiabilidade::Marcadas(d) < 3000;
+        relay.congelar();
+    });
+    ASSERT_TRUE(cortado) << "the run ended before the database went away";
+    EXPECT_EQ(primeiro, ResultadoSincronizacao::Falhou);
+    EXPECT_LT(espera, 20s);
+    std::string log = confiabilidade::LogsDeExecucao(inst);
+    EXPECT_NE(log.find("O banco de dados " + viaRelay + " não respondeu em 3 s"), std::string::npos) << log;
+
+    const auto [ausente, esperaAusente] = executar(30s);
+    EXPECT_EQ(ausente, ResultadoSincronizacao::NaoExecutada);
+    EXPECT_LT(esperaAusente, 15s);
+    log = confiabilidade::LogsDeExecucao(inst);
+    EXPECT_EQ(Ocorrencias(log, app::kLogBancoNaoReaberto + viaRelay), 1) << log;
+
+    relay.descongelar();
+    const auto [terceiro, esperaTerceiro] = executar(120s);
+    EXPECT_EQ(terceiro, ResultadoSincronizacao::Concluida) << confiabilidade::LogsDeExecucao(inst);
+    log = confiabilidade::LogsDeExecucao(inst);
+    EXPECT_EQ(Ocorrencias(log, app::kLogBancoReaberto + viaRelay), 1) << log;
+    EXPECT_EQ(Ocorrencias(log, sincronizacao::kLogFalhaSincronizacao), 0) << log;
+    const EstadoFila final = confiabilidade::LerFila(d);
+    for (const auto& [codigo, e] : final)
+        if (!confiabilidade::AguardaUpload(e)) {
+            EXPECT_EQ(e.enviado, "T") << e.arquivo(codigo);
+        }
+    EXPECT_EQ(MarcadasSemDocumento(inst, final), 0);
+    for (const auto& [documento, vezes] : Entregas(inst)) EXPECT_EQ(vezes, 1) << documento;
 }
 
 // Stops the server process (found anew: fbguard may have restarted it) and

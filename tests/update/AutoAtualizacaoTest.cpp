@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 #include "app/ConexaoBancos.h"
 #include "app/FalhaInicio.h"
@@ -213,6 +214,98 @@ TEST(AutoAtualizacao, AnHtmlPageServedAsTheProgramIsDiscardedAndTheRunGoesOn) {
     const auto linhas = programa.versoesControle();
     EXPECT_EQ(std::vector<std::string>(linhas.end() - std::min<size_t>(4, linhas.size()), linhas.end()),
               (std::vector<std::string>{"SINC", "2.00", "SINC", "2.00"}));
+}
+
+// The program file made immutable (chattr +i) while it runs; mutable again
+// however the test leaves, so that its folder can be removed.
+class ProgramaImutavel {
+public:
+    explicit ProgramaImutavel(const fs::path& arquivo) : arquivo_(arquivo) {
+        feito_ = std::system(("chattr +i '" + arquivo_.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ProgramaImutavel() {
+        if (feito_) std::system(("chattr -i '" + arquivo_.string() + "'").c_str());
+    }
+    bool feito() const { return feito_; }
+
+private:
+    fs::path arquivo_;
+    bool feito_ = false;
+};
+
+// A swap the file system refuses (in the field: a program file the
+// service's user may not replace) is undone like a failed start-up test:
+// the version is discarded for a day, so the next start says what was
+// undone and makes its run instead of downloading and handing over again.
+TEST(AutoAtualizacao, ASwapTheFileSystemRefusesDiscardsTheVersionAndTheNextStartMakesItsRun) {
+    testsupport::PastaProgramaTeste programa;
+    const fs::path pasta = programa.pasta();
+    testsupport::InstalarExecutavel(pasta);
+    ProgramaImutavel imutavel(pasta / "VELTRAX_Integrador");
+    if (!imutavel.feito()) GTEST_SKIP() << "chattr +i is not possible here (not root, or the file system has no such flag)";
+    testsupport::ServidorHttp bucket;
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+    bucket.Servir(kCaminhoPrograma, testsupport::ProgramaQueResponde("2.01"));
+
+    IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
+    ASSERT_NE(programa.textoLog().find(" - Atualização 2.01 baixada; atualizador iniciado\r\n"), std::string::npos)
+        << programa.textoLog();
+    const fs::path logAtualizador = pasta / "Veltrax/logs/VELTRAX_Atualizador.log";
+    ASSERT_TRUE(Esperar([&] { return fs::exists(logAtualizador) &&
+                                     testsupport::ProcessosDoPrograma(pasta / "VELTRAX_Atualizador") == 0; }, 60s));
+    const std::string motivo = "Não foi possível manter \"" + (pasta / "VELTRAX_Integrador").string() + "\" para \"" +
+                               (pasta / "VELTRAX_Integrador.old").string() + "\": Operation not permitted";
+    EXPECT_NE(readFile(logAtualizador).find(motivo), std::string::npos) << readFile(logAtualizador);
+    EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), readFile(VELTRAX_INTEGRADOR_EXE));
+
+    IntegradorIniciado segundo(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
+    EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u) << "the undone version was fetched again";
+    const std::string log = programa.textoLog();
+    EXPECT_NE(log.find(" - Atualização 2.01 desfeita: " + motivo + "; versão 2.00 mantida\r\n"), std::string::npos)
+        << log;
+    EXPECT_GT(Entregues(pasta), 0u) << log;
+    const auto linhas = programa.versoesControle();
+    ASSERT_GE(linhas.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(linhas.end() - 2, linhas.end()), (std::vector<std::string>{"SINC", "2.00"}));
+    EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"VELTRAX_Integrador"});
+}
+
+// A start while the updater still tests a release (one that hangs): it
+// leaves the update to that updater (no second download, no second
+// updater, one line saying so) and makes its run with the installed program.
+TEST(AutoAtualizacao, AStartWhileAnUpdaterIsAtWorkMakesItsRunWithoutASecondUpdater) {
+    testsupport::PastaProgramaTeste programa;
+    const fs::path pasta = programa.pasta();
+    testsupport::ServidorHttp bucket;
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+    bucket.Servir(kCaminhoPrograma, testsupport::ProgramaQueResponde("2.01", "trava"));
+    testsupport::VariavelAmbiente limite("VELTRAX_TESTE_LIMITE_ATUALIZADOR", "40");
+
+    IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
+    const fs::path atualizador = pasta / "VELTRAX_Atualizador";
+    ASSERT_GT(testsupport::ProcessosDoPrograma(atualizador), 0) << "the updater had already ended";
+    // The updater is testing the release (the installed program's own test,
+    // which comes first, is over).
+    ASSERT_TRUE(Esperar([&] { return testsupport::ProcessosDoPrograma(pasta / "VELTRAX_IntegradorV2.01") == 1; }, 30s));
+
+    IntegradorIniciado segundo(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
+    ASSERT_EQ(segundo.terminar(120000), 0) << segundo.saida();
+    EXPECT_EQ(testsupport::ProcessosDoPrograma(atualizador), 1) << "the updater ended before the second start did";
+    EXPECT_EQ(Pedidos(bucket, kCaminhoPrograma), 1u) << "a second download while the updater was at work";
+    const std::string log = programa.textoLog();
+    EXPECT_NE(log.find(" - Atualização não verificada: o atualizador desta pasta ainda está em execução\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_GT(Entregues(pasta), 0u) << log << segundo.saida();
+
+    // The one updater drops the release at its limit; the program stays.
+    EXPECT_TRUE(Esperar([&] { return testsupport::ProcessosDoPrograma(atualizador) == 0; }, 90s));
+    EXPECT_EQ(readFile(pasta / "VELTRAX_Integrador"), readFile(VELTRAX_INTEGRADOR_EXE));
 }
 
 // SIGTERM while a download drips (the transmitter's, or the new program's

@@ -15,6 +15,7 @@
 #include "db/Connection.h"
 #include "initialload/CargaInicial.h"
 #include "platform/Segredos.h"
+#include "support/BancosTeste.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
 #include "support/VariavelAmbiente.h"
@@ -124,6 +125,49 @@ TEST(Segredos, NoCommandFormPrintsOrStoresAPassword) {
     EXPECT_GE(relatorios, 1u) << "no error report was written";
 }
 
+// A password with a character that also ends a URL's parts, given as the
+// update bucket's address: every output of a run and of the status report
+// hides it (the run log, standard error, --estado, --estado --json). Where
+// the program quotes the address, it shows the user and "****".
+TEST(Segredos, APasswordWithAnyCharacterIsHiddenInEveryOutput) {
+    struct Caso {
+        const char* senha;
+        bool citada;  // the address reaches the outputs (libcurl refuses a blank before quoting it)
+    } casos[] = {
+        {"ab#Zq7Senha", true}, {"ab?Zq7Senha", true},  {"ab/Zq7Senha", true}, {"ab Zq7Senha", false},
+        {"ab\"Zq7Senha", true}, {"ab'Zq7Senha", true}, {"ab@Zq7Senha", true},
+    };
+    testsupport::PastaProgramaTeste programa;
+    const fs::path pasta = programa.pasta();
+    testsupport::InstalarTransmissorLocal(pasta);
+    // No upload: the update check's line stays the run log's latest entry.
+    testsupport::AnexosJaNoArmazenamento(programa.bancos());
+    testsupport::ServidorHttp bucket;
+    // Too large: the update check's error quotes the address it read.
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.00", "minima=1", ""}}) + std::string(70000, '#'));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.senha);
+        const std::string endereco = "http://maria:" + std::string(c.senha) + "@127.0.0.1:" + std::to_string(bucket.porta());
+        for (const fs::path& arquivo : programa.arquivosLog()) fs::remove(arquivo);
+        IntegradorIniciado run(pasta, {"--sincronizar"}, Tela::Nenhuma, endereco);
+        ASSERT_EQ(run.terminar(120000), 0) << run.saida();
+        IntegradorIniciado texto(pasta, {"--estado"}, Tela::Nenhuma, endereco);
+        ASSERT_EQ(texto.terminar(60000), 0) << texto.saida();
+        IntegradorIniciado json(pasta, {"--estado", "--json"}, Tela::Nenhuma, endereco);
+        ASSERT_EQ(json.terminar(60000), 0) << json.saida();
+        const std::pair<const char*, std::string> saidas[] = {
+            {"run log", programa.textoLog()},
+            {"standard error", run.erro()},
+            {"--estado", texto.saidaPadrao()},
+            {"--estado --json", json.saidaPadrao()},
+        };
+        for (const auto& [nome, saida] : saidas) {
+            EXPECT_EQ(saida.find("Zq7Senha"), std::string::npos) << nome << ":\n" << saida;
+            if (c.citada) EXPECT_NE(saida.find("http://maria:****@127.0.0.1:"), std::string::npos) << nome << ":\n" << saida;
+        }
+    }
+}
+
 // The one masking rule, as every writer applies it.
 TEST(Segredos, AUrlKeepsItsUserAndHidesItsPassword) {
     struct Caso {
@@ -136,6 +180,20 @@ TEST(Segredos, AUrlKeepsItsUserAndHidesItsPassword) {
         {"a http://u:p@h\nb http://w:z@k", "a http://u:****@h\nb http://w:****@k"},
         {"sem endereço", "sem endereço"},
         {"http://", "http://"},
+        // A password may hold any character: it runs to the last '@' a host follows.
+        {"de http://maria:ab#Zq7@127.0.0.1:81/x passa", "de http://maria:****@127.0.0.1:81/x passa"},
+        {"http://maria:ab?Zq7@h/x?y=1", "http://maria:****@h/x?y=1"},
+        {"http://maria:ab/Zq7@h", "http://maria:****@h"},
+        {"\"http://maria:ab Zq7@h:81\" recusado", "\"http://maria:****@h:81\" recusado"},
+        {"'http://maria:ab\"Zq7@h' e 'http://joao:ab'Zq7@k'", "'http://maria:****@h' e 'http://joao:****@k'"},
+        {"http://maria:a@b@Zq7@[::1]:81/", "http://maria:****@[::1]:81/"},
+        {"http://maria:ab@#Zq7@h", "http://maria:****@h"},
+        {"cortado em http://maria:abZq7@", "cortado em http://maria:****@"},
+        // Bounded by the line and by the next URL.
+        {"http://maria:abZq7@h\r\nfulano@exemplo", "http://maria:****@h\r\nfulano@exemplo"},
+        {"http://h:81/a e http://u@k", "http://h:81/a e http://u@k"},
+        // Without a user, a port and an '@' later on the line: hidden too.
+        {"http://h:81/?m=a@b", "http://h:****@b"},
     };
     for (const Caso& c : casos) EXPECT_EQ(platform::OcultarSenhasUrl(c.texto), c.esperado) << c.texto;
     EXPECT_EQ(platform::OcultarSenha("Pr0xyPW!"), "****");
