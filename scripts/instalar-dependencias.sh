@@ -7,8 +7,9 @@
 # themselves), systemd gives systemd-analyze for checking the service units,
 # acl gives setfacl to the service installer, sudo lets the installer test run
 # the monitoring check as another user, man-db opens the manual page
-# in the install test; the mingw-w64 cross compiler and wine build and run the
-# Windows tests (scripts/testar-windows.sh); ccache lets a build in another
+# in the install test; the mingw-w64 cross compiler, Ninja and wine build and
+# run the Windows tests (scripts/testar-windows.sh; Ninja also builds Qt for
+# Windows); ccache lets a build in another
 # clone of the tree reuse what an earlier one compiled.
 source "$(dirname "$0")/comum.sh"
 
@@ -22,7 +23,7 @@ pacotes=(
   python3 python3-botocore
   strace gdb
   tinyproxy systemd acl man-db sudo
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix ninja-build wine64
   ccache
   "$@"
 )
