@@ -21,4 +21,19 @@ namespace platform {
 // the old file still in use).
 int renomearDuravel(const std::string& de, const std::string& para);
 
+// The name a running program's file is given while another file takes its
+// own (Windows): `programa` + this suffix. The next start removes it.
+inline constexpr const char* kSufixoProgramaSubstituido = ".substituido";
+
+// Gives `de` the name `para`, durably, where `para` is the file of a program
+// running now (this one, or one that has not ended yet).
+// Linux: renomearDuravel (a running program's file is replaced like any).
+// Windows: a file a running program was started from cannot be replaced,
+// but it can be renamed: it is renamed aside first (`para` +
+// kSufixoProgramaSubstituido, replacing an earlier one), then `de` takes the
+// name; when that fails the running program's file gets its name back. The
+// aside file is removed when no program runs from it any more, else left.
+// Returns 0, or the errno of the step that failed.
+int substituirProgramaEmUso(const std::string& de, const std::string& para);
+
 }  // namespace platform

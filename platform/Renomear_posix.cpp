@@ -34,4 +34,6 @@ int renomearDuravel(const std::string& de, const std::string& para) {
     return pastaAntiga == pastaNova ? 0 : sincronizar(pastaAntiga, true);
 }
 
+int substituirProgramaEmUso(const std::string& de, const std::string& para) { return renomearDuravel(de, para); }
+
 }  // namespace platform

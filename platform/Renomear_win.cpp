@@ -82,4 +82,15 @@ int renomearDuravel(const std::string& de, const std::string& para) {
     return win::renomearSubstituindo(origem, win::caminhoArquivo(para), true);
 }
 
+int substituirProgramaEmUso(const std::string& de, const std::string& para) {
+    const std::string aparte = para + kSufixoProgramaSubstituido;
+    if (int erro = renomearDuravel(para, aparte)) return erro;
+    if (int erro = renomearDuravel(de, para)) {
+        renomearDuravel(aparte, para);
+        return erro;
+    }
+    ::DeleteFileW(win::caminhoArquivo(aparte).c_str());  // refused while the program runs
+    return 0;
+}
+
 }  // namespace platform

@@ -94,7 +94,9 @@ bool RestaurarAntigo(app::TFPrincipal& p, const fs::path& programa, const fs::pa
         Remover(antigo);
         return false;
     }
-    if (int erro = platform::renomearDuravel(platform::textoUtf8(antigo), platform::textoUtf8(programa))) {
+    // This process runs from `programa`: Windows lets its file be renamed
+    // aside, not replaced.
+    if (int erro = platform::substituirProgramaEmUso(platform::textoUtf8(antigo), platform::textoUtf8(programa))) {
         p.GravarLog("Não foi possível restaurar " + platform::textoUtf8(antigo) + ": " + std::strerror(erro));
         return false;
     }
@@ -123,6 +125,8 @@ void ConcluirAtualizacao(app::TFPrincipal& p) {
     const fs::path programa = platform::caminhoUtf8(p.ambiente().caminhoExecutavel);
     const fs::path antigo = platform::caminhoUtf8(p.ambiente().caminhoExecutavel + ".old");
     const auto andamento = LerAndamento(p.pastas.PastaVeltrax);
+    // A program an earlier start put aside to restore ".old" (Windows).
+    Remover(platform::caminhoUtf8(p.ambiente().caminhoExecutavel + platform::kSufixoProgramaSubstituido));
     std::error_code ec;
     const bool temAntigo = fs::exists(antigo, ec);
     if (andamento) {
