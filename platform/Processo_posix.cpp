@@ -38,4 +38,6 @@ void encerrarProcesso(int codigo) {
     ::_exit(codigo);
 }
 
+void encerrarProcessoSemEsperar(int codigo) { ::_exit(codigo); }
+
 }  // namespace platform

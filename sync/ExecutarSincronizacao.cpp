@@ -27,15 +27,22 @@ void registrarInicio(app::TFPrincipal& p) {
     }
 }
 
+// The end row of the run, on `banco`.
+void inserirFinal(app::TFPrincipal& p, db::Statement& s) {
+    s.set("VERSAO", std::string(app::TFPrincipal::VersaoPrograma));
+    s.set("REGISTROS", std::int64_t{p.QtdRegistros.load()});
+    s.set("ANEXOS", std::int64_t{p.QtdAnexos.load()});
+    s.execute();
+}
+
+constexpr const char* kSqlFinal =
+    "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\n"
+    "VALUES (:VERSAO, :REGISTROS, :ANEXOS)";
+
 void registrarFinal(app::TFPrincipal& p) {
+    if (!p.FinalPendente.exchange(false)) return;  // a forced end wrote it
     try {
-        db::Statement& s = p.consultas.get(p.IBDBanco,
-                                           "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\n"
-                                           "VALUES (:VERSAO, :REGISTROS, :ANEXOS)");
-        s.set("VERSAO", std::string(app::TFPrincipal::VersaoPrograma));
-        s.set("REGISTROS", std::int64_t{p.QtdRegistros});
-        s.set("ANEXOS", std::int64_t{p.QtdAnexos});
-        s.execute();
+        inserirFinal(p, p.consultas.get(p.IBDBanco, kSqlFinal));
         if (p.IBDBanco.inTransaction()) p.IBDBanco.commitRetaining();
     } catch (const std::exception& e) {
         p.GravarLog(std::string("Problema ao registrar final da sincronização. Erro: ") + e.what());
@@ -58,7 +65,7 @@ void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar
 // not answer ends the walking (the attachments queue is not begun): its one
 // line is logged, what it finished is counted, and false is returned.
 bool percorrerFilas(app::TFPrincipal& p, exportacao::ContextoFila& fila) {
-    std::int32_t* contador = &p.QtdRegistros;
+    std::atomic<std::int32_t>* contador = &p.QtdRegistros;
     try {
         if (p.tela.chaves.CBEnviarDados() || p.ModoAutomatico)
             p.QtdRegistros = exportacao::ProcessarFila(fila, exportacao::FilaDados(p.IBDBanco));
@@ -75,6 +82,7 @@ bool percorrerFilas(app::TFPrincipal& p, exportacao::ContextoFila& fila) {
 
 // Returns whether the queues were walked to their end (or to a stop request).
 bool corpo(app::TFPrincipal& p) {
+    p.FinalPendente = true;
     registrarInicio(p);
     p.DesligarTimers();
     p.SincronizarNovamente = false;
@@ -118,14 +126,26 @@ void voltarAoRepouso(app::TFPrincipal& p) {
 
 }  // namespace
 
+void RegistrarFinalAoEncerrar(app::TFPrincipal& p) {
+    if (!p.FinalPendente.exchange(false)) return;
+    // The run's own attachment may be in the middle of a call on another
+    // thread: a fresh one, closed at once.
+    db::Connection banco;
+    banco.openLike(p.IBDBanco);
+    db::Statement s(banco, kSqlFinal);
+    inserirFinal(p, s);
+    banco.commit();
+    banco.close();
+}
+
 ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
     if (!p.InicializacaoConcluida || !p.SecaoSincronizacao) {
         // Start-up did not complete: the run lock and what a run needs are missing.
         p.GravarLog(kLogSemInicializacao);
         return ResultadoSincronizacao::NaoExecutada;
     }
-    if (app::VerificarSincronizacaoEmAndamento(p)) {
-        p.InformarMotivo(app::kMotivoSincronizacaoEmAndamento);
+    if (std::string motivo; app::VerificarSincronizacaoEmAndamento(p, &motivo)) {
+        p.InformarMotivo(motivo.empty() ? std::string(app::kMotivoSincronizacaoEmAndamento) : motivo);
         return ResultadoSincronizacao::NaoExecutada;
     }
     ResultadoSincronizacao resultado = ResultadoSincronizacao::Concluida;
