@@ -27,17 +27,17 @@ void registrarInicio(app::TFPrincipal& p) {
     }
 }
 
-// The end row of the run, on `banco`.
+constexpr const char* kSqlFinal =
+    "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\n"
+    "VALUES (:VERSAO, :REGISTROS, :ANEXOS)";
+
+// Writes the end row of the run through `s` (kSqlFinal on some attachment).
 void inserirFinal(app::TFPrincipal& p, db::Statement& s) {
     s.set("VERSAO", std::string(app::TFPrincipal::VersaoPrograma));
     s.set("REGISTROS", std::int64_t{p.QtdRegistros.load()});
     s.set("ANEXOS", std::int64_t{p.QtdAnexos.load()});
     s.execute();
 }
-
-constexpr const char* kSqlFinal =
-    "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\n"
-    "VALUES (:VERSAO, :REGISTROS, :ANEXOS)";
 
 void registrarFinal(app::TFPrincipal& p) {
     if (!p.FinalPendente.exchange(false)) return;  // a forced end wrote it

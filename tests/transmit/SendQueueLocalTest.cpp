@@ -18,7 +18,7 @@ using testsupport::writeFile;
 
 namespace {
 
-const fs::path kStandIn = fs::path(__FILE__).parent_path() / "../../scripts/sendQueue-local";
+const fs::path kStandIn = fs::path(VELTRAX_SOURCE_DIR) / "scripts" / "sendQueue-local";
 
 std::vector<std::string> linhas(const fs::path& arquivo) {
     std::vector<std::string> lista;
