@@ -248,6 +248,7 @@ std::int32_t percorrerFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
             e.datahora = cursor.field("DATAHORA_LIDA").asText();
             percurso.Processar(e);
             ctx.liberarObjetosTemporarios();
+            if (ctx.contagem) *ctx.contagem = percurso.Concluidas();
             ctx.definirPosicaoProgresso(std::min(i, maximo));
             temEntrada = cursor.fetch();
             if (i % kEntradasPorTransmissao == 0) {

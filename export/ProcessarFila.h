@@ -51,6 +51,9 @@ struct ContextoFila {
     // The run's one line about a queue folder that cannot be synchronised
     // was written (set by the walk).
     bool pastaSemSincronizacaoAvisada = false;
+    // When set, follows the pass's count of finished entries as it grows
+    // (read by a forced end of the process, which writes the run's end row).
+    std::atomic<std::int32_t>* contagem = nullptr;
 };
 
 // The run's line for a queue folder whose file system does not offer

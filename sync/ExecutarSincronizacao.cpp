@@ -67,9 +67,11 @@ void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar
 bool percorrerFilas(app::TFPrincipal& p, exportacao::ContextoFila& fila) {
     std::atomic<std::int32_t>* contador = &p.QtdRegistros;
     try {
+        fila.contagem = contador;
         if (p.tela.chaves.CBEnviarDados() || p.ModoAutomatico)
             p.QtdRegistros = exportacao::ProcessarFila(fila, exportacao::FilaDados(p.IBDBanco));
         contador = &p.QtdAnexos;
+        fila.contagem = contador;
         if (!p.PararSolicitado && (p.tela.chaves.CBEnviarAnexos() || p.ModoAutomatico))
             p.QtdAnexos = exportacao::ProcessarFila(fila, exportacao::FilaAnexos(p.IBDAnexos));
         return true;

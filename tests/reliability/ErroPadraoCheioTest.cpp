@@ -125,6 +125,8 @@ TEST(ErroPadraoCheio, AStopEndsTheProcessInTimeWithItsLineAndItsEndRowAndTheNext
         db::Connection d;
         inst.abrirDados(d);
         EXPECT_EQ(confiabilidade::VersoesControle(d), (std::vector<std::string>{"SINC", "2.00"}));
+        // With what the run had finished when it was ended.
+        EXPECT_GT(confiabilidade::RegistrosUltimaLinha(d), 0);
     }
     // The next unattended run is not taken for an overlap.
     const std::string proxima = "cd '" + inst.pasta().string() + "' && ./VELTRAX_Integrador --sincronizar 2>&1";
