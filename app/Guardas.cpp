@@ -1,11 +1,15 @@
 #include "app/Guardas.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <exception>
 
 #include "app/Dialogos.h"
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 #include "platform/Caminhos.h"
+#include "platform/HoraLocal.h"
 #include "platform/Reexecutar.h"
 
 namespace app {
@@ -80,17 +84,33 @@ bool SincronizacaoSuspeita(const std::string& versao, double horasDados, double 
     return versao == kVersaoRunEmAndamento && menor < kLimiteEnvioRecenteHoras;
 }
 
-bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos) {
+bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos, double* horasDesdeEnvio) {
     // Not caught: a lost data connection is the caller's to report.
     const std::string versao = VersaoUltimaLinhaControle(dados);
     const double horasDados = HorasDesdeUltimoEnvio(dados);
     const double horasAnexos = HorasDesdeUltimoEnvio(anexos);
+    if (horasDesdeEnvio) *horasDesdeEnvio = std::min(horasDados, horasAnexos);
     return SincronizacaoSuspeita(versao, horasDados, horasAnexos);
 }
 
-bool VerificarSincronizacaoEmAndamento(TFPrincipal& principal) {
-    if (!OutraSincronizacaoSuspeita(principal.IBDBanco, principal.IBDAnexos)) return false;
-    if (principal.ModoAutomatico) return true;
+std::string MotivoSincronizacaoEmAndamento(double horasDesdeEnvio, std::time_t agora) {
+    // A send time ahead of the server's clock counts as a send just now.
+    const double faltam = kLimiteEnvioRecenteHoras - std::max(horasDesdeEnvio, 0.0);
+    const std::time_t liberada = agora + static_cast<std::time_t>(std::ceil(std::max(faltam, 0.0) * 3600.0));
+    const std::tm quando = platform::horaLocal((liberada + 59) / 60 * 60);
+    char hora[8];
+    std::strftime(hora, sizeof hora, "%H:%M", &quando);
+    return std::string(kMotivoSincronizacaoEmAndamento) + " Uma nova sincronização será permitida a partir de " +
+           hora + " (30 minutos depois do último envio), ou antes, se aquela sincronização registrar o seu fim.";
+}
+
+bool VerificarSincronizacaoEmAndamento(TFPrincipal& principal, std::string* motivo) {
+    double horas = kHorasSemResposta;
+    if (!OutraSincronizacaoSuspeita(principal.IBDBanco, principal.IBDAnexos, &horas)) return false;
+    if (principal.ModoAutomatico) {
+        if (motivo) *motivo = MotivoSincronizacaoEmAndamento(horas, std::time(nullptr));
+        return true;
+    }
     const bool continuar = principal.dialogos().Perguntar(kTituloPergunta, kTextoPergunta, Icone::Atencao, true);
     return !continuar;
 }

@@ -2,6 +2,7 @@
 // The two guards that keep the integrator from working twice on the same
 // data: another process of the same executable on this machine, and another
 // synchronisation under way against the same host database.
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,18 @@ bool SincronizacaoSuspeita(const std::string& versao, double horasDados, double 
 // change queues of `dados` and `anexos` (by the database server's clock).
 // Reads only. Errors reading the bookkeeping row reach the caller; a failing
 // send-time query counts as kHorasSemResposta for its database.
-bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos);
+// When `horasDesdeEnvio` is given, it receives the smaller of the two hours.
+bool OutraSincronizacaoSuspeita(db::Connection& dados, db::Connection& anexos, double* horasDesdeEnvio = nullptr);
 
 // Why automatic mode ends when VerificarSincronizacaoEmAndamento refuses.
 inline constexpr const char* kMotivoSincronizacaoEmAndamento =
     "Sincronização não executada: outra sincronização parece estar em andamento neste banco de dados.";
+
+// kMotivoSincronizacaoEmAndamento with the local time (HH:MM, at `agora`
+// plus what `horasDesdeEnvio` lacks of kLimiteEnvioRecenteHoras, rounded
+// up to the minute) from which the guard lets a run go ahead, unless the
+// run under way writes its end row before.
+std::string MotivoSincronizacaoEmAndamento(double horasDesdeEnvio, std::time_t agora);
 
 // True when the caller must not synchronise now. Reads the last bookkeeping
 // row of the data database and the hours since the most recent send in each
@@ -56,6 +64,8 @@ inline constexpr const char* kMotivoSincronizacaoEmAndamento =
 // a failing send-time query counts as kHorasSemResposta for its database.
 // Runs on the window thread or the synchronisation worker, outside the run
 // lock; uses both connections of `principal`.
-bool VerificarSincronizacaoEmAndamento(TFPrincipal& principal);
+// In automatic mode, `motivo` (when given) receives the refusal's line
+// (MotivoSincronizacaoEmAndamento).
+bool VerificarSincronizacaoEmAndamento(TFPrincipal& principal, std::string* motivo = nullptr);
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,21 +37,51 @@ std::string LinhaEncerramentoForcado(std::chrono::seconds prazo, const std::stri
            ".";
 }
 
-void IniciarPrazoEncerramento(std::function<void(const std::string&)> registrar, std::function<int()> codigo,
-                              std::chrono::seconds prazo) {
+namespace {
+
+// The forced end's last steps, on a thread of their own: the caller waits
+// for them at most `espera`.
+void concluirComEspera(const FimForcado& fim, const std::string& linha, std::chrono::milliseconds espera) {
+    struct Pronto {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool feito = false;
+    };
+    auto pronto = std::make_shared<Pronto>();
+    try {
+        std::thread([fim, linha, pronto] {
+            try {
+                fim.registrar(linha);
+            } catch (...) {
+            }
+            try {
+                if (fim.concluir) fim.concluir();
+            } catch (...) {
+            }
+            std::lock_guard trava(pronto->mutex);
+            pronto->feito = true;
+            pronto->cv.notify_all();
+        }).detach();
+    } catch (...) {
+        return;  // no thread: the process ends without them
+    }
+    std::unique_lock trava(pronto->mutex);
+    pronto->cv.wait_for(trava, espera, [&] { return pronto->feito; });
+}
+
+}  // namespace
+
+void IniciarPrazoEncerramento(FimForcado fim, std::chrono::seconds prazo) {
     static std::once_flag uma;
     std::call_once(uma, [&] {
         db::shortenCallLimit(kLimiteBancoAoEncerrar);
-        std::thread([registrar = std::move(registrar), codigo = std::move(codigo), prazo] {
+        std::thread([fim = std::move(fim), prazo] {
             std::this_thread::sleep_for(prazo);
             // Still running: nothing that was marked lacks its document
             // (documents are named before their marks are committed), so
             // ending here loses nothing.
-            try {
-                registrar(LinhaEncerramentoForcado(prazo, db::blockedCalls()));
-            } catch (...) {
-            }
-            platform::encerrarProcesso(codigo());
+            concluirComEspera(fim, LinhaEncerramentoForcado(prazo, db::blockedCalls()), kEsperaFimForcado);
+            platform::encerrarProcessoSemEsperar(fim.codigo());
         }).detach();
     });
 }

@@ -31,12 +31,28 @@ void AplicarLimiteBanco();
 inline constexpr std::chrono::seconds kLimiteBancoAoEncerrar{15};
 inline constexpr std::chrono::seconds kPrazoEncerramento{34};
 
+// What a process ended by force does in its last moments.
+struct FimForcado {
+    // Writes the forced end's line; must not wait on standard error (see
+    // LogExecucao::RegistrarEntradaAoEncerrar).
+    std::function<void(const std::string&)> registrar;
+    // Closes what the process leaves open (a run's end row); may wait on a
+    // database. Nothing, when empty.
+    std::function<void()> concluir;
+    std::function<int()> codigo;  // the exit code
+};
+
+// How long a forced end waits for `registrar` and `concluir` before the
+// process ends all the same (a database that does not answer, a file
+// system that hangs).
+inline constexpr std::chrono::milliseconds kEsperaFimForcado{700};
+
 // Once per process, at the first request to end: shortens the database
-// limit and starts the deadline. If the process still runs at
-// kPrazoEncerramento, `registrar` gets one line saying what it was waiting
-// for and the process ends with `codigo()`.
-void IniciarPrazoEncerramento(std::function<void(const std::string&)> registrar, std::function<int()> codigo,
-                              std::chrono::seconds prazo = kPrazoEncerramento);
+// limit and starts the deadline. If the process still runs at `prazo`, `fim`
+// gets one line saying what it was waiting for and closes what it can
+// within kEsperaFimForcado; the process then ends with `fim.codigo()`,
+// without flushing the standard streams (another thread may hold them).
+void IniciarPrazoEncerramento(FimForcado fim, std::chrono::seconds prazo = kPrazoEncerramento);
 
 // The line of a forced end, naming what the process waited for (`esperas`,
 // as db::blockedCalls() describes them; empty when no database call was

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <strings.h>
+#include <thread>
 
 #include "app/ErroPadrao.h"
 #include "platform/ArquivoInteiro.h"
@@ -195,6 +196,24 @@ void LogExecucao::RegistrarEntrada(const std::string& mensagem) noexcept {
         if (observador) observador(mensagem);
     } catch (...) {
         // Out of memory: nothing is left to say it with.
+    }
+}
+
+void LogExecucao::RegistrarEntradaAoEncerrar(const std::string& mensagem) noexcept {
+    try {
+        std::string erroPadrao;
+        try {
+            GravarLog(mensagem);
+            if (EcoNoErroPadrao()) erroPadrao = mensagem;
+        } catch (const std::exception& e) {
+            std::lock_guard lk(mutex_);
+            erroPadrao = falhaDita_ ? std::string() : std::string("Log de execução não gravado: ") + e.what() + "\n";
+            falhaDita_ = true;
+            erroPadrao += Carimbo(relogio_()) + mensagem;
+        }
+        if (!erroPadrao.empty()) std::thread([erroPadrao] { EscreverErroPadrao(erroPadrao); }).detach();
+    } catch (...) {
+        // No memory or no thread: the entry is in the file, or nowhere.
     }
 }
 

@@ -68,6 +68,12 @@ public:
     // written to standard error, and is not written there a second time.
     // Then the observer, if any, learns of the entry.
     void RegistrarEntrada(const std::string& mensagem) noexcept;
+    // RegistrarEntrada for a process about to end by force: the entry goes
+    // to the file first, and what standard error gets (the echo, or the
+    // entry the file could not take) is written on a thread of its own, so
+    // that a standard error nobody reads (a full pipe) does not hold the
+    // caller, which need not wait for it. The observer is not told.
+    void RegistrarEntradaAoEncerrar(const std::string& mensagem) noexcept;
     // Every entry of RegistrarEntrada also on standard error (see ErroPadrao.h).
     void EcoarNoErroPadrao(bool ligado);
     bool EcoNoErroPadrao() const;

@@ -157,8 +157,12 @@ public:
     bool AnexosS3 = false;
     std::string GVersao;  // host schema version
     std::string GNumSer;  // the broker's installation number
-    std::int32_t QtdRegistros = 0;
-    std::int32_t QtdAnexos = 0;
+    // What the run under way counted (read also by a forced end).
+    std::atomic<std::int32_t> QtdRegistros{0};
+    std::atomic<std::int32_t> QtdAnexos{0};
+    // A run began and its end row is still to be written: the run's own end
+    // or a forced end of the process writes it, whichever claims it first.
+    std::atomic<bool> FinalPendente{false};
     // What the run under way gave up until the next one (reset when a run or
     // an initial load starts): a transmitter overran its time limit, so none
     // is started again; the storage stopped answering, so no further upload

@@ -335,6 +335,11 @@ void Statement::execute() {
     impl_->hasRow = hasOutput;
 }
 
+std::uint64_t Statement::affectedRows() {
+    Status st = connection_->status("affected rows");
+    return st.call([&](auto* s) { return impl_->stmt->getAffectedRecords(s); });
+}
+
 void Statement::open() {
     close();
     auto* tra = connection_->transaction();

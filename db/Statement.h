@@ -86,6 +86,8 @@ public:
     // statements with RETURNING, the single output row is then readable
     // through field().
     void execute();
+    // How many rows the last execute() inserted, updated or deleted.
+    std::uint64_t affectedRows();
     // Opens the cursor (closing a previous one); rows come from fetch().
     void open();
     bool fetch();  // next row; false after the last

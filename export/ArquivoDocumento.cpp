@@ -102,6 +102,8 @@ void ArquivoDocumento::Concluir() {
     if (int erro = arquivo_->concluir()) falharGravacao(pasta_, caminho_, erro);
 }
 
+bool ArquivoDocumento::PastaSemSincronizacao() const { return arquivo_->pastaSemSincronizacao(); }
+
 void RemoverTemporariosAbandonados(const std::string& pasta) {
     platform::removerTemporariosAbandonados(pasta);
     // Earlier versions wrote "<folder>.tmp-<process id>" beside the folder.

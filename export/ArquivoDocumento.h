@@ -70,6 +70,9 @@ public:
     ArquivoDocumento& operator=(ArquivoDocumento&&) noexcept;
 
     void Concluir();
+    // After Concluir: the folder's file system does not offer synchronising
+    // a folder, so the document's name is not known to be on disk.
+    bool PastaSemSincronizacao() const;
 
 private:
     std::string pasta_;

@@ -81,21 +81,29 @@ void ConclusaoEntradas::executar() {
 void ConclusaoEntradas::concluir(EntradaConcluir& e) {
     db::Value quando = std::move(e.quando);
     // The mark first: a document is never named for an entry whose mark
-    // the database refuses.
-    if (!e.estado.empty() && !marcar(e, e.estado, quando)) return;
+    // the database refuses, nor for one the host changed since it was read.
+    if (!e.estado.empty() && marcar(e, e.estado, quando) != Marca::Gravada) {
+        e.documento.reset();
+        if (conexao_.inTransaction()) conexao_.commitRetaining();
+        return;
+    }
     try {
         if (e.copiaJson) GravarArquivoDocumento(pastaJson_, e.copiaJson->nome, e.copiaJson->conteudo);
-        if (e.documento) e.documento->Concluir();
+        if (e.documento) {
+            e.documento->Concluir();
+            if (e.documento->PastaSemSincronizacao()) pastaSemSincronizacao_ = true;
+        }
     } catch (const FalhaDisco&) {
         // The file system cannot take documents: this entry and every later
-        // one keep their state for a run with space.
+        // one keep their state for a run with space. The document is not
+        // under its name (Concluir takes it back when it fails).
         if (conexao_.inTransaction()) conexao_.rollbackRetaining();
         throw;
     } catch (const std::exception& ex) {
         if (conexao_.inTransaction()) conexao_.rollbackRetaining();
         falhou(e, ex.what(), false);
         const std::string estado = EstadoAposFalha(ex.what(), e.enviado);
-        if (!estado.empty() && !marcar(e, estado, std::monostate{})) return;
+        if (!estado.empty() && marcar(e, estado, std::monostate{}) == Marca::Recusada) return;
     }
     e.documento.reset();
     // The entry's outcome is final: one commit per entry. A failure here
@@ -103,27 +111,32 @@ void ConclusaoEntradas::concluir(EntradaConcluir& e) {
     if (conexao_.inTransaction()) conexao_.commitRetaining();
 }
 
-// Writes the entry's state, not committed. A write the database refuses (a
-// row locked by the host, a trigger's exception) is undone and reported
-// with the entry's document dropped; returns false then. An attachment that
-// is gone or does not answer ends the work (throws).
-bool ConclusaoEntradas::marcar(const EntradaConcluir& e, const std::string& estado, db::Value quando) {
+// Writes the entry's state, not committed, if the entry is still as the
+// walk read it. A write the database refuses (a row locked by the host, a
+// trigger's exception) is undone and reported. An attachment that is gone
+// or does not answer ends the work (throws).
+ConclusaoEntradas::Marca ConclusaoEntradas::marcar(const EntradaConcluir& e, const std::string& estado,
+                                                   db::Value quando) {
     try {
         if (!atualizar_)
-            atualizar_.emplace(conexao_, "UPDATE VELTRAX_FILA SET ENVIADO = :ENVIADO, DATAHORA_ENVIO = :DATAHORA_ENVIO "
-                                         "WHERE CODIGO = :CODIGO");
+            atualizar_.emplace(conexao_, std::string("UPDATE VELTRAX_FILA SET ENVIADO = :ENVIADO, "
+                                                     "DATAHORA_ENVIO = :DATAHORA_ENVIO WHERE CODIGO = :CODIGO "
+                                                     "AND ENVIADO = :LIDO AND ") +
+                                             kDataHoraLida + " = :DATAHORA");
         atualizar_->set("ENVIADO", estado);
         atualizar_->set("DATAHORA_ENVIO", std::move(quando));
         atualizar_->set("CODIGO", std::int64_t{e.codigo});
+        atualizar_->set("LIDO", e.enviado);
+        atualizar_->set("DATAHORA", e.datahora);
         atualizar_->execute();
-        return true;
+        return atualizar_->affectedRows() > 0 ? Marca::Gravada : Marca::EntradaMudou;
     } catch (const db::CallTimeout&) {
         throw;
     } catch (const db::DbError& ex) {
         if (db::attachmentLost(ex.codes())) throw;
         conexao_.rollbackRetaining();
         falhou(e, ex.what(), true);
-        return false;
+        return Marca::Recusada;
     }
 }
 

@@ -9,6 +9,11 @@
 // A mark the database refuses (a row the host holds locked, a trigger that
 // rejects it) drops the unnamed document: nothing is delivered for an entry
 // that stays pending, and the failure comes back as a line for the run log.
+// A mark takes effect only on the entry as the walk read it (ENVIADO and
+// DATAHORA unchanged): a host that changed the row after its document was
+// built refreshes the entry's DATAHORA, and the document, built from the
+// old row, is dropped without a line; the entry stays pending and is
+// exported again with the row's new content.
 // A document that cannot be made durable fails its own entry only, unless
 // the file system cannot take it (full, read-only, failing: FalhaDisco):
 // then nothing more is finished and the error ends the walk.
@@ -19,6 +24,7 @@
 // is in the queue folder without its committed mark (a crash then sends it
 // again; nothing is lost). Handed-over entries are finished also when the
 // walk leaves by an error or a stop.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +48,7 @@ struct EntradaConcluir {
     std::int32_t codigo = 0;
     std::string tabela, chave;  // for the line of its failure
     std::string enviado;        // its state when it was taken
+    std::string datahora;       // its DATAHORA when it was taken (kDataHoraLida; "" for none)
     // Its document, written unnamed; made durable before the state is written.
     std::optional<ArquivoDocumento> documento;
     // The document's text for the json folder (test mode), written first.
@@ -58,6 +65,11 @@ struct FalhaConclusao {
     std::string tabela, chave, erro;
     bool marcaRecusada = false;  // the document was dropped, the entry keeps its state
 };
+
+// The queue's DATAHORA as a walk reads it for the condition of the mark:
+// text with the column's whole precision (a host may refresh an entry
+// several times within a second).
+inline constexpr const char* kDataHoraLida = "COALESCE(CAST(DATAHORA AS VARCHAR(24)), '')";
 
 class ConclusaoEntradas {
 public:
@@ -80,11 +92,15 @@ public:
     // How many entries were finished (failed ones included): those handed
     // over and not finished because an error ended the work are not.
     std::int32_t Concluidas() const;
+    // Whether a document was named in a folder whose file system does not
+    // offer synchronising it (see platform/ArquivoInteiro.h).
+    bool PastaSemSincronizacao() const { return pastaSemSincronizacao_; }
 
 private:
     void executar();
     void concluir(EntradaConcluir& e);
-    bool marcar(const EntradaConcluir& e, const std::string& estado, db::Value quando);
+    enum class Marca { Gravada, Recusada, EntradaMudou };
+    Marca marcar(const EntradaConcluir& e, const std::string& estado, db::Value quando);
     void falhou(const EntradaConcluir& e, const std::string& erro, bool marcaRecusada);
 
     const std::string pastaJson_;
@@ -94,6 +110,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable mudou_;
     std::int32_t concluidas_ = 0;
+    std::atomic<bool> pastaSemSincronizacao_{false};
     std::deque<EntradaConcluir> pendentes_;  // the first one is the thread's while emAndamento_
     bool emAndamento_ = false;
     bool encerrar_ = false;

@@ -32,6 +32,7 @@ bool falhaConhecida(const std::string& erro) {
 struct Entrada {
     EntradaFila dados;
     std::string enviado;
+    std::string datahora;  // as kDataHoraLida gives it
 };
 
 // One run-log line. Only the log line itself can fail here; try once more,
@@ -56,6 +57,12 @@ void registrarFalha(ContextoFila& ctx, const std::string& tabela, const std::str
 void registrarMarcaRecusada(ContextoFila& ctx, const FalhaConclusao& f) {
     gravarLinha(ctx, "Problema ao marcar a entrada da fila; o documento não foi entregue. Tabela: " + f.tabela +
                          " Chave: " + TextoVisivel(f.chave) + " Erro: " + f.erro);
+}
+
+std::string LinhaPastaSemSincronizacao(const std::string& pasta) {
+    const std::string modelo = kLogPastaSemSincronizacao;
+    const size_t onde = modelo.find("%s");
+    return modelo.substr(0, onde) + pasta + modelo.substr(onde + 2);
 }
 
 // The walk: each entry is read and its document built and written unnamed
@@ -95,6 +102,7 @@ private:
         c.tabela = e.dados.tabela;
         c.chave = e.dados.chave;
         c.enviado = e.enviado;
+        c.datahora = e.datahora;
         try {
             std::optional<DocumentoPronto> documento = MontarDocumentoRegistro(*ctx_.exportacao, e.dados);
             if (!documento) return c;  // an attachment not uploaded: it stays as it is
@@ -126,6 +134,10 @@ private:
         for (const FalhaConclusao& f : falhas) {
             if (f.marcaRecusada) registrarMarcaRecusada(ctx_, f);
             else registrarFalha(ctx_, f.tabela, f.chave, f.erro);
+        }
+        if (conclusao_.PastaSemSincronizacao() && !ctx_.pastaSemSincronizacaoAvisada) {
+            ctx_.pastaSemSincronizacaoAvisada = true;
+            gravarLinha(ctx_, LinhaPastaSemSincronizacao(ctx_.exportacao->pastaFila));
         }
     }
 
@@ -213,8 +225,8 @@ std::int32_t percorrerFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
     const int maximo = qtde > 0 ? qtde : 1;
     ctx.definirMaximoProgresso(maximo);
 
-    db::Statement cursor(c, "SELECT CODIGO, TABELA, CHAVE, OPERACAO, ENVIADO FROM VELTRAX_FILA" + onde +
-                                " ORDER BY CODIGO");
+    db::Statement cursor(c, std::string("SELECT CODIGO, TABELA, CHAVE, OPERACAO, ENVIADO, ") + kDataHoraLida +
+                                " DATAHORA_LIDA FROM VELTRAX_FILA" + onde + " ORDER BY CODIGO");
     cursor.set("LIMITE", std::int64_t{limite});
     cursor.open();
     if (!cursor.fetch()) {
@@ -233,8 +245,10 @@ std::int32_t percorrerFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
             Entrada e;
             e.dados = EntradaDaLinha(cursor, fila);
             e.enviado = cursor.field("ENVIADO").asText();
+            e.datahora = cursor.field("DATAHORA_LIDA").asText();
             percurso.Processar(e);
             ctx.liberarObjetosTemporarios();
+            if (ctx.contagem) *ctx.contagem = percurso.Concluidas();
             ctx.definirPosicaoProgresso(std::min(i, maximo));
             temEntrada = cursor.fetch();
             if (i % kEntradasPorTransmissao == 0) {

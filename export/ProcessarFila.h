@@ -48,7 +48,19 @@ struct ContextoFila {
     std::function<void(const std::string&)> gravarLog;
     std::function<void()> liberarObjetosTemporarios;
     std::function<void()> enviarArquivosFila;  // the transmitter, after every 1000th entry
+    // The run's one line about a queue folder that cannot be synchronised
+    // was written (set by the walk).
+    bool pastaSemSincronizacaoAvisada = false;
+    // When set, follows the pass's count of finished entries as it grows
+    // (read by a forced end of the process, which writes the run's end row).
+    std::atomic<std::int32_t>* contagem = nullptr;
 };
+
+// The run's line for a queue folder whose file system does not offer
+// synchronising a folder: documents are named there all the same.
+inline constexpr const char* kLogPastaSemSincronizacao =
+    "Aviso: o sistema de arquivos da pasta %s não oferece a sincronização de pastas (fsync); os documentos "
+    "desta sincronização são entregues, mas não ficam garantidos em disco contra uma queda de energia.";
 
 // A pass that stopped because nothing more can be done in it: the file
 // system of the queue folder cannot take documents (full, read-only,

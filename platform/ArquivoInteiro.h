@@ -18,6 +18,11 @@
 // the name reaches the disk (the folder is synchronised) before the call
 // returns, so a power cut at any instant leaves either the complete new file
 // or none (an existing file of the same name then keeps its old content).
+// When the folder's synchronisation fails, the name is taken back (an old
+// file it replaced is gone then too) and the error returned. A file system
+// that does not offer synchronising a folder (EINVAL, EOPNOTSUPP: some
+// network and FUSE file systems) is no error: the file keeps its name, as
+// durable as that file system makes it (pastaSemSincronizacao()).
 //
 // Thread safety: any thread; two writers of the same name at once leave one
 // of the two contents.
@@ -55,15 +60,20 @@ public:
     int escrever(std::string_view dados);
     // Gives the file its name; returns erro() afterwards.
     int concluir();
+    // After a successful concluir: the folder's file system did not offer
+    // synchronising the folder, so the name is not known to be on disk.
+    bool pastaSemSincronizacao() const { return pastaSemSincronizacao_; }
 
 private:
     int desistir(int erro);
+    int sincronizarPasta();
 
     int dir_ = -1;
     int fd_ = -1;
     bool semNome_ = false;
     bool duravel_ = false;
     bool concluido_ = false;
+    bool pastaSemSincronizacao_ = false;
     int erro_ = 0;
     std::string nome_;
     std::string temp_;  // the file's name while it is not yet complete under its own

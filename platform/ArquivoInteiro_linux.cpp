@@ -69,6 +69,10 @@ int nomear(int fd, int dir, const std::string& nome, std::string& temp) {
     return erro;
 }
 
+// A folder fsync that fails with one of these is one the file system does
+// not offer (some network and FUSE file systems), not a failing disk.
+bool pastaNaoSincroniza(int erro) { return erro == EINVAL || erro == EOPNOTSUPP; }
+
 }  // namespace
 
 ArquivoEmGravacao::ArquivoEmGravacao(const std::string& pasta, const std::string& nome, Durabilidade durabilidade,
@@ -130,15 +134,27 @@ int ArquivoEmGravacao::concluir() {
                 ::unlinkat(dir_, nome_.c_str(), 0);
                 return desistir(erro);
             }
-            if (duravel_ && ::fsync(dir_) != 0) erro_ = errno;
-            return erro_;
+            return sincronizarPasta();
         }
     }
     if (int erro = fd.fechar()) return desistir(erro);
     if (::renameat(dir_, temp_.c_str(), dir_, nome_.c_str()) != 0) return desistir(errno);
     temp_.clear();
-    if (duravel_ && ::fsync(dir_) != 0) erro_ = errno;
-    return erro_;
+    return sincronizarPasta();
+}
+
+int ArquivoEmGravacao::sincronizarPasta() {
+    if (!duravel_ || ::fsync(dir_) == 0) return 0;
+    const int erro = errno;
+    if (pastaNaoSincroniza(erro)) {
+        pastaSemSincronizacao_ = true;
+        return 0;
+    }
+    // The name may not be on disk: it is taken back, so that nobody relies
+    // on a file the call reports as not written.
+    ::unlinkat(dir_, nome_.c_str(), 0);
+    erro_ = erro;
+    return erro;
 }
 
 }  // namespace platform

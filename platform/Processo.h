@@ -34,5 +34,9 @@ void prepararConsole();
 // Ends the process at once with `codigo`, after flushing the standard
 // streams; no destructors or exit handlers run.
 [[noreturn]] void encerrarProcesso(int codigo);
+// Ends the process at once with `codigo` without touching the standard
+// streams: a stream another thread holds while it waits on a pipe nobody
+// reads cannot hold this end. What their buffers hold is lost.
+[[noreturn]] void encerrarProcessoSemEsperar(int codigo);
 
 }  // namespace platform

@@ -40,4 +40,6 @@ void encerrarProcesso(int codigo) {
     ::_exit(codigo);
 }
 
+void encerrarProcessoSemEsperar(int codigo) { ::_exit(codigo); }
+
 }  // namespace platform

@@ -72,4 +72,11 @@ void encerrarProcesso(int codigo) {
     std::_Exit(codigo);
 }
 
+void encerrarProcessoSemEsperar(int codigo) {
+    // No library clean-up at all: the C runtime's exit paths take the
+    // streams' locks.
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(codigo));
+    std::abort();  // not reached: the call ends this process
+}
+
 }  // namespace platform

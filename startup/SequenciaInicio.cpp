@@ -70,8 +70,8 @@ void FormCreate(TFPrincipal& p, const std::vector<std::string>& argumentos) {
     app::VerificarVersaoWindows(p);
     // May record the completion of an interrupted initial load.
     cargainicial::VerificarCargaInicial(p);
-    if (p.ModoAutomatico && app::VerificarSincronizacaoEmAndamento(p)) {
-        p.InformarMotivo(app::kMotivoSincronizacaoEmAndamento);
+    if (std::string motivo; p.ModoAutomatico && app::VerificarSincronizacaoEmAndamento(p, &motivo)) {
+        p.InformarMotivo(motivo);
         p.EncerrarAplicacao();
     }
     if (app::ExisteOutraInstancia(p.ambiente().caminhoExecutavel, p.ambiente().idProcesso))

@@ -22,6 +22,7 @@
 #include "status/ComandoEstado.h"
 #include "status/PrazoEstado.h"
 #include "sync/CicloSincronizacao.h"
+#include "sync/ExecutarSincronizacao.h"
 #include "window/AvisoAtualizandoJanela.h"
 #include "window/DialogosJanela.h"
 #include "window/JanelaPrincipal.h"
@@ -38,8 +39,11 @@ constexpr const char* kLogSemTela =
 // run that cannot (a wait that does not end) is ended by force.
 void SolicitarEncerramento(app::TFPrincipal& principal) {
     principal.SolicitarEncerramento();
-    app::IniciarPrazoEncerramento([&principal](const std::string& linha) { principal.GravarLog(linha); },
-                                  [&principal] { return principal.CodigoSaidaPadrao; });
+    app::FimForcado fim;
+    fim.registrar = [&principal](const std::string& linha) { principal.log.RegistrarEntradaAoEncerrar(linha); };
+    fim.concluir = [&principal] { sincronizacao::RegistrarFinalAoEncerrar(principal); };
+    fim.codigo = [&principal] { return principal.CodigoSaidaPadrao; };
+    app::IniciarPrazoEncerramento(std::move(fim));
 }
 
 // Automatic mode without a display: nobody can see or close the window, and

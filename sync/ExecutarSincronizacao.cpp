@@ -28,15 +28,22 @@ void registrarInicio(app::TFPrincipal& p) {
     }
 }
 
+constexpr const char* kSqlFinal =
+    "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\n"
+    "VALUES (:VERSAO, :REGISTROS, :ANEXOS)";
+
+// Writes the end row of the run through `s` (kSqlFinal on some attachment).
+void inserirFinal(app::TFPrincipal& p, db::Statement& s) {
+    s.set("VERSAO", std::string(app::TFPrincipal::VersaoPrograma));
+    s.set("REGISTROS", std::int64_t{p.QtdRegistros.load()});
+    s.set("ANEXOS", std::int64_t{p.QtdAnexos.load()});
+    s.execute();
+}
+
 void registrarFinal(app::TFPrincipal& p) {
+    if (!p.FinalPendente.exchange(false)) return;  // a forced end wrote it
     try {
-        db::Statement& s = p.consultas.get(p.IBDBanco,
-                                           "INSERT INTO VELTRAX_SINCRONIZACAO (VERSAO, REGISTROS, ANEXOS)\n"
-                                           "VALUES (:VERSAO, :REGISTROS, :ANEXOS)");
-        s.set("VERSAO", std::string(app::TFPrincipal::VersaoPrograma));
-        s.set("REGISTROS", std::int64_t{p.QtdRegistros});
-        s.set("ANEXOS", std::int64_t{p.QtdAnexos});
-        s.execute();
+        inserirFinal(p, p.consultas.get(p.IBDBanco, kSqlFinal));
         if (p.IBDBanco.inTransaction()) p.IBDBanco.commitRetaining();
     } catch (const std::exception& e) {
         p.GravarLog(std::string("Problema ao registrar final da sincronização. Erro: ") + e.what());
@@ -59,11 +66,13 @@ void mostrar(app::TFPrincipal& p, std::function<void(app::TelaPrincipal&)> mudar
 // not answer ends the walking (the attachments queue is not begun): its one
 // line is logged, what it finished is counted, and false is returned.
 bool percorrerFilas(app::TFPrincipal& p, exportacao::ContextoFila& fila) {
-    std::int32_t* contador = &p.QtdRegistros;
+    std::atomic<std::int32_t>* contador = &p.QtdRegistros;
     try {
+        fila.contagem = contador;
         if (p.tela.chaves.CBEnviarDados() || p.ModoAutomatico)
             p.QtdRegistros = exportacao::ProcessarFila(fila, exportacao::FilaDados(p.IBDBanco));
         contador = &p.QtdAnexos;
+        fila.contagem = contador;
         if (!p.PararSolicitado && (p.tela.chaves.CBEnviarAnexos() || p.ModoAutomatico))
             p.QtdAnexos = exportacao::ProcessarFila(fila, exportacao::FilaAnexos(p.IBDAnexos));
         return true;
@@ -76,6 +85,7 @@ bool percorrerFilas(app::TFPrincipal& p, exportacao::ContextoFila& fila) {
 
 // Returns whether the queues were walked to their end (or to a stop request).
 bool corpo(app::TFPrincipal& p) {
+    p.FinalPendente = true;
     registrarInicio(p);
     p.DesligarTimers();
     p.SincronizarNovamente = false;
@@ -119,6 +129,18 @@ void voltarAoRepouso(app::TFPrincipal& p) {
 
 }  // namespace
 
+void RegistrarFinalAoEncerrar(app::TFPrincipal& p) {
+    if (!p.FinalPendente.exchange(false)) return;
+    // The run's own attachment may be in the middle of a call on another
+    // thread: a fresh one, closed at once.
+    db::Connection banco;
+    banco.openLike(p.IBDBanco);
+    db::Statement s(banco, kSqlFinal);
+    inserirFinal(p, s);
+    banco.commit();
+    banco.close();
+}
+
 ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
     if (!p.InicializacaoConcluida || !p.SecaoSincronizacao) {
         // Start-up did not complete: the run lock and what a run needs are missing.
@@ -128,8 +150,8 @@ ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& p) {
     // A window left open outlives a database that went away: what was
     // closed under it is opened again, or this run is not made.
     if (!app::ReabrirBancosPerdidos(p)) return ResultadoSincronizacao::NaoExecutada;
-    if (app::VerificarSincronizacaoEmAndamento(p)) {
-        p.InformarMotivo(app::kMotivoSincronizacaoEmAndamento);
+    if (std::string motivo; app::VerificarSincronizacaoEmAndamento(p, &motivo)) {
+        p.InformarMotivo(motivo.empty() ? std::string(app::kMotivoSincronizacaoEmAndamento) : motivo);
         return ResultadoSincronizacao::NaoExecutada;
     }
     ResultadoSincronizacao resultado = ResultadoSincronizacao::Concluida;

@@ -37,4 +37,10 @@ enum class ResultadoSincronizacao {
 // the program.
 ResultadoSincronizacao ExecutarSincronizacao(app::TFPrincipal& principal);
 
+// For a process ended by force during a run: writes the run's end row (with
+// what the run counted so far) on an attachment of its own, unless the run
+// wrote it already, so that the overlap guard lets the next run go ahead.
+// Throws db::DbError when the database refuses or does not answer.
+void RegistrarFinalAoEncerrar(app::TFPrincipal& principal);
+
 }  // namespace sincronizacao

@@ -26,6 +26,7 @@
 #include "platform/Processos.h"
 #include "support/ProgramaTeste.h"
 #include "support/TempDir.h"
+#include "status/FusoHorario.h"
 #include "startup/SequenciaInicio.h"
 
 extern char** environ;
@@ -178,6 +179,33 @@ TEST(ExisteOutraInstancia, SecondStartOfTheSameFileIsFoundAndACopyElsewhereIsNot
 
 // ---------------------------------------------------------------------------
 // Overlapping synchronisation run
+
+// The refusal names the local time from which the guard lets a run go
+// ahead: half an hour after the latest send, rounded up to the minute.
+TEST(SincronizacaoSuspeita, TheRefusalSaysFromWhenARunIsAllowed) {
+    testsupport::FusoHorario fuso("BRT3");
+    const std::time_t agora = 1765717200;  // 2025-12-14 13:00:00 UTC, 10:00:00 local
+    const struct {
+        double horas;
+        std::time_t depois;  // seconds after `agora`
+        const char* hora;
+    } casos[] = {
+        {0.0, 0, "10:30"},
+        {5.0 / 60, 0, "10:25"},
+        {29.5 / 60, 0, "10:01"},        // 30 s left: the next whole minute
+        {0.25, 59, "10:16"},            // 10:00:59 plus 15 minutes
+        {-2.0, 0, "10:30"},             // a send time ahead of the server's clock
+        {app::kHorasSemResposta, 0, "10:00"},
+    };
+    for (const auto& c : casos) {
+        const std::string linha = app::MotivoSincronizacaoEmAndamento(c.horas, agora + c.depois);
+        EXPECT_EQ(linha, std::string(app::kMotivoSincronizacaoEmAndamento) +
+                             " Uma nova sincronização será permitida a partir de " + c.hora +
+                             " (30 minutos depois do último envio), ou antes, se aquela sincronização registrar o "
+                             "seu fim.")
+            << c.horas;
+    }
+}
 
 TEST(SincronizacaoSuspeita, LastRowSincAndTheSmallerTimeStrictlyUnderHalfAnHour) {
     struct Caso {

@@ -96,7 +96,9 @@ TEST(Sincronizar, ExitCodeAndReasonsOnStandardErrorWhileTaluStaysAsItWas) {
              return std::shared_ptr<void>();
          },
          app::kCodigoSincronizacaoNaoFeita,
-         "Sincronização não executada: outra sincronização parece estar em andamento neste banco de dados\\.\n",
+         "Sincronização não executada: outra sincronização parece estar em andamento neste banco de dados\\. "
+         "Uma nova sincronização será permitida a partir de [0-2][0-9]:[0-5][0-9] \\(30 minutos depois do último "
+         "envio\\), ou antes, se aquela sincronização registrar o seu fim\\.\n",
          false},
     };
     for (const Caso& c : casos) {

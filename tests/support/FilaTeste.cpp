@@ -4,6 +4,7 @@
 
 #include "app/ConexaoBancos.h"
 #include "db/Statement.h"
+#include "export/ConclusaoEntradas.h"
 #include "support/BancosTeste.h"
 
 namespace testsupport {
@@ -74,6 +75,13 @@ std::int32_t FilaTeste::EnfileirarExclusoes(db::Connection& c, int n) {
     bloco.close();
     c.commitRetaining();
     return primeiro;
+}
+
+std::string FilaTeste::DataHoraLida(db::Connection& c, std::int32_t codigo) {
+    db::Statement q(c, std::string("SELECT ") + exportacao::kDataHoraLida + " FROM VELTRAX_FILA WHERE CODIGO = :C");
+    q.set("C", std::int64_t{codigo});
+    q.open();
+    return q.fetch() ? q.field(0u).asText() : std::string("?");
 }
 
 std::pair<std::string, bool> FilaTeste::Estado(db::Connection& c, std::int32_t codigo) {

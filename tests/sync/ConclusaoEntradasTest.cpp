@@ -39,6 +39,7 @@ protected:
         e.tabela = "CLIENTES";
         e.chave = chave;
         e.enviado = "F";
+        e.datahora = f->DataHoraLida(f->dados, e.codigo);
         const std::string destino = pasta.empty() ? f->exportacao.pastaFila : pasta.string() + "/";
         e.documento.emplace(destino, "doc_" + chave + ".json", "{\"chave\":\"" + chave + "\"}\r\n");
         e.estado = "T";
@@ -170,6 +171,55 @@ TEST_P(ConclusaoEntradasTest, AMarkTheDatabaseRefusesDropsTheDocumentAndKeepsThe
     EXPECT_EQ(f->ArquivosNaFila(), 2u);
     EXPECT_FALSE(fs::exists(fs::path(f->exportacao.pastaFila) / "doc_recusa-2.json"));
     EXPECT_FALSE(fs::exists(fs::path(f->exportacao.pastaFila) / "doc_3.json"));
+}
+
+TEST_P(ConclusaoEntradasTest, AnEntryChangedSinceTheWalkReadItKeepsItsNewStateAndItsDocumentIsDropped) {
+    // What happened to the entry between the walk's read and its mark.
+    struct Caso {
+        const char* chave;
+        const char* mudanca;  // SQL run and committed by "the host"; "" for none
+        const char* estadoFinal;
+        bool nomeado;
+    };
+    const Caso casos[] = {
+        {"1", "", "T", true},
+        // The host changed the row again and refreshed the pending entry.
+        {"2", "UPDATE VELTRAX_FILA SET DATAHORA = DATEADD(1 MILLISECOND TO DATAHORA) WHERE CODIGO = ", "F", false},
+        // Another hand gave up the entry meanwhile.
+        {"3", "UPDATE VELTRAX_FILA SET ENVIADO = 'N' WHERE CODIGO = ", "N", false},
+        // A host that refreshes with the same time is not told apart: the
+        // contract asks for a later DATAHORA (or a new entry).
+        {"4", "UPDATE VELTRAX_FILA SET DATAHORA = DATAHORA WHERE CODIGO = ", "T", true},
+    };
+    std::vector<EntradaConcluir> entradas;
+    std::vector<std::int32_t> codigos;
+    for (const Caso& c : casos) {
+        entradas.push_back(entrada(c.chave));
+        codigos.push_back(entradas.back().codigo);
+    }
+    db::Connection host;
+    host.openLike(f->dados);
+    for (size_t i = 0; i < std::size(casos); ++i)
+        if (*casos[i].mudanca) host.executeImmediate(casos[i].mudanca + std::to_string(codigos[i]));
+    host.commit();
+
+    std::vector<exportacao::FalhaConclusao> falhas;
+    {
+        ConclusaoEntradas conclusao(f->dados, f->exportacao.pastaJson, 2);
+        for (EntradaConcluir& e : entradas)
+            for (auto& x : conclusao.Entregar(std::move(e))) falhas.push_back(x);
+        for (auto& x : conclusao.Aguardar()) falhas.push_back(x);
+        EXPECT_EQ(conclusao.Concluidas(), static_cast<std::int32_t>(std::size(casos)));
+    }
+    // Not a failure: no line for the run log.
+    EXPECT_TRUE(falhas.empty()) << falhas.front().erro;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].chave);
+        EXPECT_EQ(f->Estado(f->dados, codigos[i]).first, casos[i].estadoFinal);
+        EXPECT_EQ(fs::exists(fs::path(f->exportacao.pastaFila) / ("doc_" + std::string(casos[i].chave) + ".json")),
+                  casos[i].nomeado);
+    }
+    EXPECT_EQ(f->ArquivosNaFila(), 2u);  // nothing unnamed left behind either
 }
 
 INSTANTIATE_TEST_SUITE_P(Fb, ConclusaoEntradasTest, testing::Values(FbMode::Embedded, FbMode::Server),

@@ -1,9 +1,18 @@
 // Walking a change queue: the state every outcome leaves in the entry, the
 // log line of a failure, the transmitter every thousand entries, stop
-// requests, and a row locked by the host.
+// requests, a row locked by the host, and a host that keeps changing rows
+// while the walk exports them.
 #include "export/ProcessarFila.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <thread>
 
 #include "app/ConexaoBancos.h"
 #include "db/Statement.h"
@@ -287,6 +296,117 @@ TEST_P(FilaComServidor, ARowLockedByTheHostFailsToMarkAtOnceAndIsSentByTheNextRu
     host.rollback();
     EXPECT_EQ(f.Processar(f.dados), 1);
     EXPECT_EQ(f.Estado(f.dados, preso).first, "T");
+}
+
+// The client rows a busy host keeps changing, by key ("CODFIL;CODIGO").
+std::vector<std::pair<std::int64_t, std::int64_t>> clientes(db::Connection& c, int quantos) {
+    db::Statement q(c, "SELECT FIRST " + std::to_string(quantos) + " CODFIL, CODIGO FROM CLIENTES ORDER BY 1, 2");
+    q.open();
+    std::vector<std::pair<std::int64_t, std::int64_t>> r;
+    while (q.fetch()) r.emplace_back(q.field(0u).asInt64(), q.field(1u).asInt64());
+    return r;
+}
+
+// For each client key, the NOME in the document of its latest entry found
+// in the queue folder ("CLIENTES_<key>_<CODIGO>.json").
+std::map<std::string, std::string> ultimosNomesEntregues(const std::filesystem::path& pasta) {
+    const std::regex nomeArquivo("CLIENTES_(\\d+;\\d+)_(\\d+)\\.json");
+    const std::regex nome("RITMO [0-9]+ [0-9]+");  // as HostOcupado writes it
+    std::map<std::string, std::pair<long, std::string>> ultimos;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+        std::smatch m;
+        const std::string arquivo = e.path().filename().string();
+        if (!std::regex_match(arquivo, m, nomeArquivo)) continue;
+        const long codigo = std::stol(m[2]);
+        auto& u = ultimos[m[1]];
+        if (codigo < u.first) continue;
+        std::ifstream in(e.path());
+        const std::string texto(std::istreambuf_iterator<char>(in), {});
+        std::smatch n;
+        u = {codigo, std::regex_search(texto, n, nome) ? n.str() : std::string("(sem NOME) ") + arquivo};
+    }
+    std::map<std::string, std::string> r;
+    for (const auto& [chave, u] : ultimos) r[chave] = u.second;
+    return r;
+}
+
+// Changes `chaves` round-robin, as fast as the host can commit, until told
+// to stop; counts the changes committed.
+class HostOcupado {
+public:
+    HostOcupado(const FilaTeste& f, const std::vector<std::pair<std::int64_t, std::int64_t>>& chaves, int rodada)
+        : thread_([this, &f, &chaves, rodada] {
+              db::Connection c;
+              c.open(f.bancos.nomeDados, app::ParametrosConexaoHost());
+              db::Statement u(c, "UPDATE CLIENTES SET NOME = :NOME WHERE CODFIL = :F AND CODIGO = :C");
+              for (int n = 0; !parar_; ++n) {
+                  const auto& [codfil, codigo] = chaves[n % chaves.size()];
+                  u.set("NOME", "RITMO " + std::to_string(rodada) + " " + std::to_string(n));
+                  u.set("F", codfil);
+                  u.set("C", codigo);
+                  try {
+                      u.execute();
+                      c.commit();
+                      ++alteracoes;
+                  } catch (const db::DbError&) {
+                      c.rollback();  // the walk's mark holds the entry: the host tries again
+                  }
+              }
+          }) {}
+    ~HostOcupado() { Parar(); }
+    void Parar() {
+        parar_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::atomic<int> alteracoes{0};
+
+private:
+    std::atomic<bool> parar_{false};
+    std::thread thread_;
+};
+
+// The host keeps changing a few rows while the walk exports them back to
+// back: most changes are committed while the row's pending entry is being
+// exported. Once the host is quiet and the walk has caught up, the latest
+// document of every row holds the row as it stands. Each round ends the
+// host at another moment of the walk.
+TEST_P(FilaComServidor, AHostChangingRowsDuringTheWalkLosesNoChange) {
+    if (GetParam() == FbMode::Server && !testsupport::testServer()) GTEST_SKIP() << "no Firebird server";
+    FilaTeste f(GetParam());
+    const auto chaves = clientes(f.dados, 6);
+    ASSERT_EQ(chaves.size(), 6u);
+    int perdidas = 0, alteracoes = 0;
+    for (int rodada = 0; rodada < 8; ++rodada) {
+        SCOPED_TRACE("round " + std::to_string(rodada));
+        {
+            HostOcupado host(f, chaves, rodada);
+            const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            while (std::chrono::steady_clock::now() < fim) f.Processar(f.dados);
+            host.Parar();
+            alteracoes += host.alteracoes;
+        }
+        for (int passada = 0; passada < 5 && f.Processar(f.dados) > 0;) ++passada;
+        const auto entregues = ultimosNomesEntregues(f.dir.path() / "fila");
+        for (const auto& [codfil, codigo] : chaves) {
+            const std::string chave = std::to_string(codfil) + ";" + std::to_string(codigo);
+            db::Statement q(f.dados, "SELECT NOME FROM CLIENTES WHERE CODFIL = :F AND CODIGO = :C");
+            q.set("F", codfil);
+            q.set("C", codigo);
+            q.open();
+            ASSERT_TRUE(q.fetch());
+            const std::string atual = q.field(0u).asText();
+            const auto e = entregues.find(chave);
+            const std::string entregue = e == entregues.end() ? "(nada entregue)" : e->second;
+            perdidas += entregue != atual;
+            EXPECT_EQ(entregue, atual) << "key " << chave;
+        }
+    }
+    EXPECT_EQ(perdidas, 0) << "changes lost of " << alteracoes;
+    EXPECT_GT(alteracoes, 400);
+    // A mark the host's open transaction holds is refused with its line;
+    // an entry the host changed and committed is no failure at all.
+    for (const std::string& linha : f.logs)
+        EXPECT_EQ(linha.rfind("Problema ao marcar a entrada da fila", 0), 0u) << linha;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fb, FilaComServidor, testing::Values(FbMode::Embedded, FbMode::Server),
