@@ -198,7 +198,7 @@ TEST_F(FalhasBanco, AWindowReopensALostDatabaseAtItsNextRunAndDelivers) {
     db::Connection d;
     inst.abrirDados(d);
     LimparControle(d);
-    confiabilidade::RetransmissorTcp relay;
+    confiabilidade::RetransmissorTcp relay(confiabilidade::PortaServidor());
     const std::string& nome = inst.bancos().nomeDados;  // "host:path"
     const std::string viaRelay = "127.0.0.1/" + std::to_string(relay.porta()) + nome.substr(nome.find(':'));
     hostdb::EscreverTaluIni(inst.pasta(), viaRelay);

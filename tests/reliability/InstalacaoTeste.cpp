@@ -111,15 +111,13 @@ bool Esperar(const std::function<bool()>& condicao, std::chrono::milliseconds li
     return true;
 }
 
-namespace {
-
-// The test server's port: Firebird's own, or the one its name gives
-// ("localhost/3052", as scripts/testar.sh names a server on another port).
 int PortaServidor() {
     const std::string servidor = testsupport::testServer().value_or("localhost");
     const auto barra = servidor.find('/');
     return barra == std::string::npos ? 3050 : std::stoi(servidor.substr(barra + 1));
 }
+
+namespace {
 
 // Inodes of the sockets listening on the server's port.
 std::set<std::string> socketsEscutando() {

@@ -73,6 +73,10 @@ std::set<std::string> Arquivos(const std::filesystem::path& pasta);
 bool Esperar(const std::function<bool()>& condicao, std::chrono::milliseconds limite,
              std::chrono::milliseconds intervalo = std::chrono::milliseconds(20));
 
+// The test server's port: Firebird's own, or the one its name gives
+// ("localhost/3052", as scripts/testar.sh names a server on another port).
+int PortaServidor();
+
 // The server process: the one listening on the test server's port. Its id, or 0 when
 // none is found; `supervisionado` tells whether its parent is fbguard (which
 // starts a new one when it dies).

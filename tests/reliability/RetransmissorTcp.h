@@ -15,7 +15,7 @@ namespace confiabilidade {
 class RetransmissorTcp {
 public:
     // Relays to the server on localhost:`portaServidor`.
-    explicit RetransmissorTcp(int portaServidor = 3050);
+    explicit RetransmissorTcp(int portaServidor);
     ~RetransmissorTcp();
     RetransmissorTcp(const RetransmissorTcp&) = delete;
     RetransmissorTcp& operator=(const RetransmissorTcp&) = delete;

@@ -40,6 +40,9 @@ if [ "${INSTALADOR_DENTRO:-}" != 1 ]; then
     command -v "$c" >/dev/null || { echo "$c is not installed"; exit 77; }
   done
   id -u firebird >/dev/null 2>&1 || { echo "the user firebird is missing (package firebird3.0-server)"; exit 77; }
+  # A chroot (a fresh-machine check) cannot make its root's mounts private.
+  unshare -m --propagation private true 2>/dev/null ||
+    { echo "no mount namespace with private mounts can be made here (a chroot?)"; exit 77; }
   camadas=$(mktemp -d "$build/servico-instalador.XXXXXX")
   trap 'rm -rf "$camadas"' EXIT
   codigo=0
