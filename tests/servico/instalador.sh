@@ -55,7 +55,17 @@ for d in /etc /srv /usr/local /var; do
   mount -t overlay overlay -o "lowerdir=$d,upperdir=$CAMADAS$d/u,workdir=$CAMADAS$d/w" "$d" 2>/dev/null \
     || { echo "overlayfs cannot be mounted on $d here"; exit 77; }
 done
+# A private /tmp hides what lies under it (a clone checked out there): the
+# source tree and the build are bound back at their own paths.
+manter=()
+for p in "$fonte" "$build"; do [[ "$p" == /tmp/* ]] && manter+=("$p"); done
+for i in "${!manter[@]}"; do
+  mkdir -p "/run/veltrax-instalador/$i" && mount --bind "${manter[$i]}" "/run/veltrax-instalador/$i"
+done
 mount -t tmpfs tmpfs /tmp
+for i in "${!manter[@]}"; do
+  mkdir -p "${manter[$i]}" && mount --bind "/run/veltrax-instalador/$i" "${manter[$i]}"
+done
 mkdir -p /run/sudo && mount -t tmpfs tmpfs /run/sudo
 install -d -o firebird -g firebird -m 0770 /tmp/firebird
 servidores=()
