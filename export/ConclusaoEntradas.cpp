@@ -122,12 +122,12 @@ ConclusaoEntradas::Marca ConclusaoEntradas::marcar(const EntradaConcluir& e, con
             atualizar_.emplace(conexao_, std::string("UPDATE VELTRAX_FILA SET ENVIADO = :ENVIADO, "
                                                      "DATAHORA_ENVIO = :DATAHORA_ENVIO WHERE CODIGO = :CODIGO "
                                                      "AND ENVIADO = :LIDO AND ") +
-                                             kDataHoraLida + " = :DATAHORA");
+                                             kEntradaLida + " = :LIDA");
         atualizar_->set("ENVIADO", estado);
         atualizar_->set("DATAHORA_ENVIO", std::move(quando));
         atualizar_->set("CODIGO", std::int64_t{e.codigo});
         atualizar_->set("LIDO", e.enviado);
-        atualizar_->set("DATAHORA", e.datahora);
+        atualizar_->set("LIDA", e.lida);
         atualizar_->execute();
         return atualizar_->affectedRows() > 0 ? Marca::Gravada : Marca::EntradaMudou;
     } catch (const db::CallTimeout&) {

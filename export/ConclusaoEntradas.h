@@ -9,11 +9,11 @@
 // A mark the database refuses (a row the host holds locked, a trigger that
 // rejects it) drops the unnamed document: nothing is delivered for an entry
 // that stays pending, and the failure comes back as a line for the run log.
-// A mark takes effect only on the entry as the walk read it (ENVIADO and
-// DATAHORA unchanged): a host that changed the row after its document was
-// built refreshes the entry's DATAHORA, and the document, built from the
-// old row, is dropped without a line; the entry stays pending and is
-// exported again with the row's new content.
+// A mark takes effect only on the entry as the walk read it (ENVIADO,
+// DATAHORA and the entry's record version unchanged): a host that changed
+// the row after its document was built refreshes or rewrites the entry, and
+// the document, built from the old row, is dropped without a line; the
+// entry stays pending and is exported again with the row's new content.
 // A document that cannot be made durable fails its own entry only, unless
 // the file system cannot take it (full, read-only, failing: FalhaDisco):
 // then nothing more is finished and the error ends the walk.
@@ -48,7 +48,7 @@ struct EntradaConcluir {
     std::int32_t codigo = 0;
     std::string tabela, chave;  // for the line of its failure
     std::string enviado;        // its state when it was taken
-    std::string datahora;       // its DATAHORA when it was taken (kDataHoraLida; "" for none)
+    std::string lida;           // the entry as it was taken (kEntradaLida)
     // Its document, written unnamed; made durable before the state is written.
     std::optional<ArquivoDocumento> documento;
     // The document's text for the json folder (test mode), written first.
@@ -66,10 +66,12 @@ struct FalhaConclusao {
     bool marcaRecusada = false;  // the document was dropped, the entry keeps its state
 };
 
-// The queue's DATAHORA as a walk reads it for the condition of the mark:
-// text with the column's whole precision (a host may refresh an entry
-// several times within a second).
-inline constexpr const char* kDataHoraLida = "COALESCE(CAST(DATAHORA AS VARCHAR(24)), '')";
+// An entry as a walk reads it for the condition of the mark: its DATAHORA
+// as text with the column's whole precision, and its record version (the
+// transaction that wrote the row as read), so that any change the host
+// committed since is seen, also a refresh within the same millisecond.
+inline constexpr const char* kEntradaLida =
+    "COALESCE(CAST(DATAHORA AS VARCHAR(24)), '') || '/' || RDB$RECORD_VERSION";
 
 class ConclusaoEntradas {
 public:

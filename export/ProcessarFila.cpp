@@ -32,7 +32,7 @@ bool falhaConhecida(const std::string& erro) {
 struct Entrada {
     EntradaFila dados;
     std::string enviado;
-    std::string datahora;  // as kDataHoraLida gives it
+    std::string lida;  // as kEntradaLida gives it
 };
 
 // One run-log line. Only the log line itself can fail here; try once more,
@@ -102,7 +102,7 @@ private:
         c.tabela = e.dados.tabela;
         c.chave = e.dados.chave;
         c.enviado = e.enviado;
-        c.datahora = e.datahora;
+        c.lida = e.lida;
         try {
             std::optional<DocumentoPronto> documento = MontarDocumentoRegistro(*ctx_.exportacao, e.dados);
             if (!documento) return c;  // an attachment not uploaded: it stays as it is
@@ -225,8 +225,8 @@ std::int32_t percorrerFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
     const int maximo = qtde > 0 ? qtde : 1;
     ctx.definirMaximoProgresso(maximo);
 
-    db::Statement cursor(c, std::string("SELECT CODIGO, TABELA, CHAVE, OPERACAO, ENVIADO, ") + kDataHoraLida +
-                                " DATAHORA_LIDA FROM VELTRAX_FILA" + onde + " ORDER BY CODIGO");
+    db::Statement cursor(c, std::string("SELECT CODIGO, TABELA, CHAVE, OPERACAO, ENVIADO, ") + kEntradaLida +
+                                " ENTRADA_LIDA FROM VELTRAX_FILA" + onde + " ORDER BY CODIGO");
     cursor.set("LIMITE", std::int64_t{limite});
     cursor.open();
     if (!cursor.fetch()) {
@@ -245,7 +245,7 @@ std::int32_t percorrerFila(ContextoFila& ctx, const FilaAlteracoes& fila) {
             Entrada e;
             e.dados = EntradaDaLinha(cursor, fila);
             e.enviado = cursor.field("ENVIADO").asText();
-            e.datahora = cursor.field("DATAHORA_LIDA").asText();
+            e.lida = cursor.field("ENTRADA_LIDA").asText();
             percurso.Processar(e);
             ctx.liberarObjetosTemporarios();
             if (ctx.contagem) *ctx.contagem = percurso.Concluidas();

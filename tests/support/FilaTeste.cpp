@@ -77,8 +77,8 @@ std::int32_t FilaTeste::EnfileirarExclusoes(db::Connection& c, int n) {
     return primeiro;
 }
 
-std::string FilaTeste::DataHoraLida(db::Connection& c, std::int32_t codigo) {
-    db::Statement q(c, std::string("SELECT ") + exportacao::kDataHoraLida + " FROM VELTRAX_FILA WHERE CODIGO = :C");
+std::string FilaTeste::EntradaLida(db::Connection& c, std::int32_t codigo) {
+    db::Statement q(c, std::string("SELECT ") + exportacao::kEntradaLida + " FROM VELTRAX_FILA WHERE CODIGO = :C");
     q.set("C", std::int64_t{codigo});
     q.open();
     return q.fetch() ? q.field(0u).asText() : std::string("?");

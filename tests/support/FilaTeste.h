@@ -30,8 +30,8 @@ public:
     // statement; returns the CODIGO of the first.
     // Commits them (keeping the transaction); any connection will do.
     static std::int32_t EnfileirarExclusoes(db::Connection& c, int n);
-    // DATAHORA of an entry as the walk reads it (exportacao::kDataHoraLida).
-    std::string DataHoraLida(db::Connection& c, std::int32_t codigo);
+    // An entry as the walk reads it (exportacao::kEntradaLida).
+    std::string EntradaLida(db::Connection& c, std::int32_t codigo);
     // ENVIADO of an entry, and whether DATAHORA_ENVIO is set.
     std::pair<std::string, bool> Estado(db::Connection& c, std::int32_t codigo);
     void Executar(db::Connection& c, const std::string& sql);

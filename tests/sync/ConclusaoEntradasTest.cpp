@@ -39,7 +39,7 @@ protected:
         e.tabela = "CLIENTES";
         e.chave = chave;
         e.enviado = "F";
-        e.datahora = f->DataHoraLida(f->dados, e.codigo);
+        e.lida = f->EntradaLida(f->dados, e.codigo);
         const std::string destino = pasta.empty() ? f->exportacao.pastaFila : pasta.string() + "/";
         e.documento.emplace(destino, "doc_" + chave + ".json", "{\"chave\":\"" + chave + "\"}\r\n");
         e.estado = "T";
@@ -187,9 +187,9 @@ TEST_P(ConclusaoEntradasTest, AnEntryChangedSinceTheWalkReadItKeepsItsNewStateAn
         {"2", "UPDATE VELTRAX_FILA SET DATAHORA = DATEADD(1 MILLISECOND TO DATAHORA) WHERE CODIGO = ", "F", false},
         // Another hand gave up the entry meanwhile.
         {"3", "UPDATE VELTRAX_FILA SET ENVIADO = 'N' WHERE CODIGO = ", "N", false},
-        // A host that refreshes with the same time is not told apart: the
-        // contract asks for a later DATAHORA (or a new entry).
-        {"4", "UPDATE VELTRAX_FILA SET DATAHORA = DATAHORA WHERE CODIGO = ", "T", true},
+        // A host that rewrites the entry within the same millisecond (the
+        // same DATAHORA): the row's new version tells it apart.
+        {"4", "UPDATE VELTRAX_FILA SET DATAHORA = DATAHORA WHERE CODIGO = ", "F", false},
     };
     std::vector<EntradaConcluir> entradas;
     std::vector<std::int32_t> codigos;
@@ -219,7 +219,7 @@ TEST_P(ConclusaoEntradasTest, AnEntryChangedSinceTheWalkReadItKeepsItsNewStateAn
         EXPECT_EQ(fs::exists(fs::path(f->exportacao.pastaFila) / ("doc_" + std::string(casos[i].chave) + ".json")),
                   casos[i].nomeado);
     }
-    EXPECT_EQ(f->ArquivosNaFila(), 2u);  // nothing unnamed left behind either
+    EXPECT_EQ(f->ArquivosNaFila(), 1u);  // nothing unnamed left behind either
 }
 
 INSTANTIATE_TEST_SUITE_P(Fb, ConclusaoEntradasTest, testing::Values(FbMode::Embedded, FbMode::Server),
