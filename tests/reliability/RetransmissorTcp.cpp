@@ -80,6 +80,11 @@ void RetransmissorTcp::laco() {
         std::vector<std::pair<int, int>> vivos;
         for (size_t i = 0; i < pares_.size(); ++i) {
             auto [a, b] = pares_[i];
+            // A pair accepted just now has no place in this poll yet.
+            if (1 + 2 * i >= fds.size()) {
+                vivos.push_back({a, b});
+                continue;
+            }
             bool aberto = true;
             // Each direction: what arrived is written whole to the other side.
             for (int lado = 0; lado < 2 && aberto; ++lado) {
