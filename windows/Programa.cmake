@@ -37,7 +37,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 # from, platform::prepararConsole) with its manifest and version resource.
 function(veltrax_programa_windows alvo descricao)
   set_target_properties(${alvo} PROPERTIES WIN32_EXECUTABLE TRUE)
-  set(NOME_ARQUIVO ${alvo})
   set(NOME ${alvo})
   set(DESCRICAO "${descricao}")
   set(VERSAO ${VELTRAX_VERSAO})

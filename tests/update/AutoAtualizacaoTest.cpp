@@ -53,6 +53,14 @@ bool Esperar(F condicao, std::chrono::seconds limite) {
     return true;
 }
 
+// The bucket offering version 2.01 with `programa` as its file, beside the
+// transmitter.
+void OferecerVersao201(testsupport::ServidorHttp& bucket, const std::string& programa) {
+    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
+    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
+    bucket.Servir(kCaminhoPrograma, programa);
+}
+
 size_t Pedidos(const testsupport::ServidorHttp& bucket, const std::string& caminho) {
     size_t n = 0;
     for (const auto& c : bucket.caminhos()) n += c == caminho;
@@ -167,9 +175,7 @@ TEST(AutoAtualizacao, APipeOnTheIntegratorsOutputEndsWithTheIntegrator) {
     const fs::path pasta = programa.pasta();
     testsupport::ServidorHttp bucket;
     const std::string novo = testsupport::ProgramaQueResponde("2.01", "trava");
-    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
-    bucket.Servir(kCaminhoPrograma, novo);
+    OferecerVersao201(bucket, novo);
     testsupport::InstalarExecutavel(pasta);
     testsupport::VariavelAmbiente endereco("VELTRAX_ATUALIZACAO_URL", bucket.endereco());
     testsupport::VariavelAmbiente limite("VELTRAX_TESTE_LIMITE_ATUALIZADOR", "30");
@@ -195,9 +201,7 @@ TEST(AutoAtualizacao, AnHtmlPageServedAsTheProgramIsDiscardedAndTheRunGoesOn) {
     testsupport::PastaProgramaTeste programa;
     const fs::path pasta = programa.pasta();
     testsupport::ServidorHttp bucket;
-    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
-    bucket.Servir(kCaminhoPrograma, "<!DOCTYPE html><html><body>Manutenção</body></html>");
+    OferecerVersao201(bucket, "<!DOCTYPE html><html><body>Manutenção</body></html>");
     for (int inicio = 1; inicio <= 2; ++inicio) {
         SCOPED_TRACE(inicio);
         IntegradorIniciado integrador(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
@@ -244,9 +248,7 @@ TEST(AutoAtualizacao, ASwapTheFileSystemRefusesDiscardsTheVersionAndTheNextStart
     ProgramaImutavel imutavel(pasta / "VELTRAX_Integrador");
     if (!imutavel.feito()) GTEST_SKIP() << "chattr +i is not possible here (not root, or the file system has no such flag)";
     testsupport::ServidorHttp bucket;
-    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
-    bucket.Servir(kCaminhoPrograma, testsupport::ProgramaQueResponde("2.01"));
+    OferecerVersao201(bucket, testsupport::ProgramaQueResponde("2.01"));
 
     IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
     ASSERT_EQ(primeiro.terminar(120000), 0) << primeiro.saida();
@@ -280,9 +282,7 @@ TEST(AutoAtualizacao, AStartWhileAnUpdaterIsAtWorkMakesItsRunWithoutASecondUpdat
     testsupport::PastaProgramaTeste programa;
     const fs::path pasta = programa.pasta();
     testsupport::ServidorHttp bucket;
-    bucket.Servir(kCaminhoSendQueue, testsupport::BytesTransmissorLocal());
-    bucket.Servir(kCaminhoVersoes, ArquivoVersoes({{"versao=2.01", "minima=5.10.02", ""}}));
-    bucket.Servir(kCaminhoPrograma, testsupport::ProgramaQueResponde("2.01", "trava"));
+    OferecerVersao201(bucket, testsupport::ProgramaQueResponde("2.01", "trava"));
     testsupport::VariavelAmbiente limite("VELTRAX_TESTE_LIMITE_ATUALIZADOR", "40");
 
     IntegradorIniciado primeiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
