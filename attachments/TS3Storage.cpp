@@ -465,9 +465,11 @@ std::string TS3Storage::FormatarData(const InstanteLocal& instante) {
 
 InstanteLocal TS3Storage::AgoraLocal() {
     using namespace std::chrono;
-    const std::time_t agora = std::time(nullptr);
-    const long deslocamento = platform::deslocamentoUtc(agora);
-    const auto utc = sys_seconds{seconds{agora}};
+    // The system clock, not std::time: glibc's time() reads the coarse clock,
+    // which can still show the previous second for a few milliseconds after
+    // the precise clock has passed it.
+    const auto utc = floor<seconds>(system_clock::now());
+    const long deslocamento = platform::deslocamentoUtc(system_clock::to_time_t(utc));
     InstanteLocal instante;
     instante.horario = local_seconds{utc.time_since_epoch() + seconds{deslocamento}};
     instante.offsetMinutos = static_cast<int>(deslocamento / 60);
