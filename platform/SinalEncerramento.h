@@ -9,14 +9,14 @@
 // The end of the session on Windows: a console program that is no service
 // never gets CTRL_LOGOFF_EVENT or CTRL_SHUTDOWN_EVENT; the system tells
 // top-level windows instead (WM_QUERYENDSESSION, then WM_ENDSESSION), so
-// each mode hears it through a window of its own (FimDeSessao):
-//   - the window mode: its main window, in its event loop (PelaJanela);
-//   - the display-less modes ("TALU" without a display, --sincronizar,
-//     --carga-inicial, --estado): a hidden top-level window of the listener
-//     on a thread of its own (JanelaOculta). WM_ENDSESSION becomes a request
-//     like Ctrl+C, and the window holds the session's end, with the reason
-//     "Sincronização em andamento" shown by the system meanwhile, until the
-//     listener goes away (the run has ended) or kEsperaFimDeSessao passed.
+// the listener keeps a hidden top-level window on a thread of its own, in
+// every mode. WM_ENDSESSION becomes a request like Ctrl+C, and the window
+// holds the session's end, with the reason "Sincronização em andamento"
+// shown by the system meanwhile, until the listener goes away (the run has
+// ended) or kEsperaFimDeSessao passed. The window mode's own windows cannot
+// do it: a run there keeps the window thread busy, processing events inside
+// it, so a window procedure that waited for the run's end would wait for
+// itself.
 //
 // On Linux the signals are blocked in every thread and taken by one listening thread:
 // a signal never interrupts a database engine thread in the middle of its
@@ -28,10 +28,6 @@
 #include <memory>
 
 namespace platform {
-
-// How the end of the session reaches a listener on Windows (see above;
-// Linux has nothing to choose).
-enum class FimDeSessao { PelaJanela, JanelaOculta };
 
 // The longest the hidden window holds the end of the session: beyond the
 // program's own deadline for a run asked to stop (34 seconds).
@@ -51,7 +47,7 @@ void ignorarSaidaFechada();
 // listening and waits for a call in progress.
 class OuvinteEncerramento {
 public:
-    explicit OuvinteEncerramento(std::function<void()> acao, FimDeSessao fimDeSessao = FimDeSessao::PelaJanela);
+    explicit OuvinteEncerramento(std::function<void()> acao);
     ~OuvinteEncerramento();
     OuvinteEncerramento(const OuvinteEncerramento&) = delete;
     OuvinteEncerramento& operator=(const OuvinteEncerramento&) = delete;

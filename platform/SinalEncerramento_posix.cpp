@@ -36,7 +36,7 @@ void bloquearSinaisEncerramento() {
 void ignorarSaidaFechada() { std::signal(SIGPIPE, SIG_IGN); }
 
 // The end of a session comes as SIGTERM: nothing to choose.
-OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao, FimDeSessao)
+OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao)
     : estado_(std::make_unique<Estado>()) {
     sigset_t s = sinaisEncerramento();
     Estado& e = *estado_;

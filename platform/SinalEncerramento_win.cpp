@@ -99,13 +99,12 @@ void bloquearSinaisEncerramento() {
 
 void ignorarSaidaFechada() {}
 
-OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao, FimDeSessao fimDeSessao)
+OuvinteEncerramento::OuvinteEncerramento(std::function<void()> acao)
     : estado_(std::make_unique<Estado>()) {
     bloquearSinaisEncerramento();
     Estado& e = *estado_;
     if (!e.parar.valida() || !semaforoPedidos() || !eventoPedidos()) return;
-    if (fimDeSessao == FimDeSessao::JanelaOculta)
-        e.janela = std::make_unique<win::JanelaFimSessao>(semaforoPedidos(), e.parar.get());
+    e.janela = std::make_unique<win::JanelaFimSessao>(semaforoPedidos(), e.parar.get());
     e.ouvinte = std::thread([&e, acao = std::move(acao)] {
         const HANDLE espera[3] = {e.parar.get(), semaforoPedidos(), eventoPedidos()};
         for (;;) {

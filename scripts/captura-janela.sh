@@ -6,7 +6,7 @@
 # docs/janela.png for the README).
 source "$(dirname "$0")/comum.sh"
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-bash "$raiz/scripts/instalar-dependencias.sh" xvfb xdotool || exit 1
+bash "$raiz/scripts/instalar-dependencias.sh" || exit 1
 bash "$raiz/scripts/compilar.sh" VELTRAX_Integrador veltrax_hostdb_gerar captura_tela || exit 1
 
 saida="$raiz/build/captura"

@@ -4,9 +4,11 @@
 # not in the cache yet (scripts/dependencias-windows.sh), cross-builds the
 # whole program, its updater and the Windows tests into build-windows/ with
 # mingw-w64, and runs the tests under wine. Installs the cross compiler and
-# wine when missing. Wine keeps its own prefix in build-windows/wine (made at
-# the first run, a few seconds, with wine's null graphics driver so that
-# windows can be made without a display), never the user's ~/.wine.
+# wine when missing. Wine keeps its own prefixes in build-windows/ (made at
+# the first run, a few seconds each), never the user's ~/.wine: wine/ with
+# wine's null graphics driver, so that windows can be made without a
+# display, and wine-x11/ for the window's tests, which show it on a virtual
+# display (Xvfb) and drive it through the X server.
 #
 # The end-to-end tests need the Linux build (build/: the stand-in database
 # generator and the Linux program to compare with), the Firebird server on
@@ -36,35 +38,41 @@ echo "Windows programs and tests built in $((SECONDS - inicio)) s" >&2
 
 wine=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$construcao/CMakeCache.txt")
 [ -n "$wine" ] || wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  passo_silencioso "$construcao/wine-prefixo.log" "wine could not make its prefix in $WINEPREFIX" \
-    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
-    "$wine" wineboot --init
-fi
-# A program that crashes ends at once instead of waiting in wine's debugger.
-if ! grep -q '"Debugger"=""' "$WINEPREFIX/system.reg" 2>/dev/null; then
-  passo_silencioso "$construcao/wine-prefixo.log" "wine could not switch its crash debugger off in $WINEPREFIX" \
-    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
-fi
-# Wine's null graphics driver: windows are made without a display (the
-# hidden window that hears the end of a session is tested through them).
-if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  passo_silencioso "$construcao/wine-prefixo.log" "wine could not set its graphics driver in $WINEPREFIX" \
-    "Read wine's messages above; remove $WINEPREFIX and run the command again." \
-    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-fi
-
-# The heap checks of Windows (tail and free checking) on for both programs:
-# a write past a block or into a freed one fails at once in the tests
-# instead of corrupting the heap for a later, unrelated crash.
-for programa in VELTRAX_Integrador.exe VELTRAX_Atualizador.exe; do
-  chave="HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\$programa"
-  "$wine" reg query "$chave" /v GlobalFlag >/dev/null 2>&1 ||
-    passo_silencioso "$construcao/wine-prefixo.log" "wine could not switch the heap checks on in $WINEPREFIX" \
-      "Read wine's messages above; remove $WINEPREFIX and run the command again." \
-      "$wine" reg add "$chave" /v GlobalFlag /t REG_DWORD /d 0x30 /f
-done
+# preparar_prefixo <prefix> <graphics driver or "">: a wine prefix made once
+# (a few seconds) and set up for the tests.
+preparar_prefixo() {
+  local prefixo=$1 grafico=$2 log="$construcao/wine-prefixo.log"
+  local conserto="Read wine's messages above; remove $prefixo and run the command again."
+  if [ ! -f "$prefixo/system.reg" ]; then
+    WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not make its prefix in $prefixo" "$conserto" \
+      "$wine" wineboot --init
+  fi
+  # A program that crashes ends at once instead of waiting in wine's debugger.
+  if ! grep -q '"Debugger"=""' "$prefixo/system.reg" 2>/dev/null; then
+    WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not switch its crash debugger off in $prefixo" "$conserto" \
+      "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+  fi
+  if [ -n "$grafico" ] && ! grep -q "\"Graphics\"=\"$grafico\"" "$prefixo/user.reg" 2>/dev/null; then
+    WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not set its graphics driver in $prefixo" "$conserto" \
+      "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$grafico" /f
+  fi
+  # The heap checks of Windows (tail and free checking) on for both programs:
+  # a write past a block or into a freed one fails at once in the tests
+  # instead of corrupting the heap for a later, unrelated crash.
+  local programa chave
+  for programa in VELTRAX_Integrador.exe VELTRAX_Atualizador.exe; do
+    chave="HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\$programa"
+    WINEPREFIX=$prefixo "$wine" reg query "$chave" /v GlobalFlag >/dev/null 2>&1 ||
+      WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not switch the heap checks on in $prefixo" "$conserto" \
+        "$wine" reg add "$chave" /v GlobalFlag /t REG_DWORD /d 0x30 /f
+  done
+}
+# The tests' prefix uses wine's null graphics driver: windows are made
+# without a display (the hidden window that hears the end of a session is
+# tested through them). The window's tests have a prefix of their own with
+# wine's X11 driver (its default), shown on a virtual display.
+preparar_prefixo "$WINEPREFIX" null
+preparar_prefixo "$construcao/wine-x11" ""
 
 cd "$construcao"
 codigo=0

@@ -60,8 +60,7 @@ void SolicitarEncerramento(app::TFPrincipal& principal) {
     QCoreApplication::setApplicationName(kTitulo);
     app::DialogosConsole saida(stdout);
     app::TFPrincipal principal(inicio::AmbienteDoProcesso(saida));
-    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); },
-                                          platform::FimDeSessao::JanelaOculta);
+    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); });
     cargainicial::ComandoCargaInicial(principal, argumentos);
 }
 
@@ -75,8 +74,7 @@ void SolicitarEncerramento(app::TFPrincipal& principal) {
     app::DialogosConsole console;
     app::TFPrincipal principal(inicio::AmbienteDoProcesso(console));
     app::PrepararSaidaSincronizar(principal);
-    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); },
-                                          platform::FimDeSessao::JanelaOculta);
+    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); });
     // The run ends the process inside start-up; reaching the next line means it was not made.
     const bool iniciou = app::IniciarComRelatorio(principal, {"TALU"});
     EncerrarSemTela(principal, iniciou);
@@ -88,8 +86,7 @@ void SolicitarEncerramento(app::TFPrincipal& principal) {
 int EstadoSemJanela(const std::vector<std::string>& argumentos) {
     const auto forma = estado::FormaPedida(argumentos);
     estado::IniciarPrazoEstado(forma, estado::PrazoEstado(forma));
-    platform::OuvinteEncerramento ouvinte([forma] { estado::Encerrar(estado::FimPorSinal(forma)); },
-                                          platform::FimDeSessao::JanelaOculta);
+    platform::OuvinteEncerramento ouvinte([forma] { estado::Encerrar(estado::FimPorSinal(forma)); });
     return estado::ComandoEstado(argumentos, platform::pastaPrograma());
 }
 
@@ -131,11 +128,9 @@ int main(int argc, char** argv) {
     app::DialogosConsole console;
     janela::DialogosJanela caixas;
     app::TFPrincipal principal(inicio::AmbienteDoProcesso(comTela ? static_cast<app::Dialogos&>(caixas) : console));
-    // Heard from here on, also during the automatic run inside start-up. The
-    // end of the session reaches the window, or without one a hidden window.
-    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); },
-                                          comTela ? platform::FimDeSessao::PelaJanela
-                                                  : platform::FimDeSessao::JanelaOculta);
+    // Heard from here on, also during the automatic run inside start-up and
+    // during a run of the window (on Windows the end of the session too).
+    platform::OuvinteEncerramento ouvinte([&principal] { SolicitarEncerramento(principal); });
     std::unique_ptr<janela::JanelaPrincipal> janela;
     if (comTela) {
         janela = std::make_unique<janela::JanelaPrincipal>(principal);

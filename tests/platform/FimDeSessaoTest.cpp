@@ -1,6 +1,6 @@
-// The end of the session on Windows for the display-less modes: the hidden
-// window of the listener turns WM_ENDSESSION into a shutdown request and
-// holds the session's end until the listener goes away. (Windows only: on
+// The end of the session on Windows: the hidden window of the listener
+// turns WM_ENDSESSION into a shutdown request and holds the session's end
+// until the listener goes away. (Windows only: on
 // Linux the end of a session is a SIGTERM, heard as any other.) Under wine
 // the messages are sent by the test itself, as the system would send them
 // (wine's ShutdownBlockReasonCreate does nothing); the tests' wine prefix uses
@@ -58,7 +58,7 @@ TEST(FimDeSessao, TheHiddenWindowTurnsTheSessionsEndIntoARequestAndHoldsItUntilT
     if (!FazJanelas()) GTEST_SKIP() << "no window can be made here (wine without a graphics driver)";
     std::atomic<int> pedidos{0};
     std::optional<platform::OuvinteEncerramento> ouvinte;
-    ouvinte.emplace([&] { ++pedidos; }, platform::FimDeSessao::JanelaOculta);
+    ouvinte.emplace([&] { ++pedidos; });
     const HWND janela = JanelaDesteProcesso(20s);
     ASSERT_NE(janela, nullptr);
     EXPECT_FALSE(::IsWindowVisible(janela));
@@ -89,12 +89,6 @@ TEST(FimDeSessao, TheHiddenWindowTurnsTheSessionsEndIntoARequestAndHoldsItUntilT
     sessao.join();
     EXPECT_EQ(pedidos, 1);
     EXPECT_EQ(JanelaDesteProcesso(0ms), nullptr);
-}
-
-// The window mode hears the end in its own window: the listener makes none.
-TEST(FimDeSessao, TheWindowModeGetsNoHiddenWindow) {
-    platform::OuvinteEncerramento ouvinte([] {});
-    EXPECT_EQ(JanelaDesteProcesso(300ms), nullptr);
 }
 
 }  // namespace
