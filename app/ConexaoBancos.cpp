@@ -8,6 +8,7 @@
 #include "app/TFPrincipal.h"
 #include "db/Statement.h"
 #include "platform/CaminhoUtf8.h"
+#include "platform/Processo.h"
 
 namespace app {
 namespace {
@@ -47,8 +48,7 @@ db::ConnectParams ParametrosConexaoHost() {
 
 std::string CaminhoIni(const std::string& pastaPrograma) {
     // With the system's own separator: the path is shown to the operator.
-    constexpr char kSeparador = static_cast<char>(std::filesystem::path::preferred_separator);
-    std::string caminho = pastaPrograma + "config" + kSeparador + "talu.ini";
+    std::string caminho = pastaPrograma + "config" + platform::kSeparadorPastas + "talu.ini";
     std::error_code ec;
     return std::filesystem::is_regular_file(platform::caminhoUtf8(caminho), ec) ? caminho : std::string();
 }

@@ -5,16 +5,21 @@
 #include "platform/Arquivos.h"
 #include "platform/CaminhoUtf8.h"
 #include "platform/NomesPrograma.h"
+#include "platform/Processo.h"
 
 namespace app {
 
 PastasTrabalho CalcularPastasTrabalho(const std::string& pastaPrograma) {
+    // With the system's own separator: the folders are named in log lines.
+    const auto pasta = [](const std::string& base, const char* nome) {
+        return base + nome + platform::kSeparadorPastas;
+    };
     PastasTrabalho p;
-    p.PastaVeltrax = pastaPrograma + "Veltrax/";
+    p.PastaVeltrax = pasta(pastaPrograma, "Veltrax");
     p.CaminhoSendQueue = p.PastaVeltrax + platform::nomePrograma(kBaseSendQueue);
-    p.PastaLogs = p.PastaVeltrax + "logs/";
-    p.PastaJson = p.PastaVeltrax + "json/";
-    p.PastaFila = p.PastaVeltrax + "fila/";
+    p.PastaLogs = pasta(p.PastaVeltrax, "logs");
+    p.PastaJson = pasta(p.PastaVeltrax, "json");
+    p.PastaFila = pasta(p.PastaVeltrax, "fila");
     p.CaminhoAtualizador = pastaPrograma + platform::nomePrograma(kBaseAtualizador);
     return p;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The working folders beside the program. Every folder path ends in '/'.
+// The working folders beside the program. Every folder path ends in the
+// system's separator (platform::kSeparadorPastas: "/" on Linux, "\\" on Windows).
 #include <string>
 
 namespace app {

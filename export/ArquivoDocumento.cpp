@@ -108,7 +108,7 @@ void RemoverTemporariosAbandonados(const std::string& pasta) {
     platform::removerTemporariosAbandonados(pasta);
     // Earlier versions wrote "<folder>.tmp-<process id>" beside the folder.
     std::string base = pasta;
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    while (!base.empty() && (base.back() == '/' || base.back() == platform::kSeparadorPastas)) base.pop_back();
     const std::filesystem::path caminho = platform::caminhoUtf8(base);
     const std::string prefixo = platform::textoUtf8(caminho.filename()) + ".tmp-";
     std::error_code ec;

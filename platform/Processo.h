@@ -15,7 +15,14 @@ long idProcesso();
 // Full path of this process's executable, links resolved.
 std::string caminhoExecutavel();
 
-// Folder of the executable, with a trailing separator.
+// The system's folder separator, for paths shown to the operator.
+#ifdef _WIN32
+inline constexpr char kSeparadorPastas = '\\';
+#else
+inline constexpr char kSeparadorPastas = '/';
+#endif
+
+// Folder of the executable, with a trailing separator (kSeparadorPastas).
 std::string pastaPrograma();
 
 // Whether a process with this identifier runs now (an identifier may have

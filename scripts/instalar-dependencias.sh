@@ -9,7 +9,8 @@
 # the monitoring check as another user, man-db opens the manual page
 # in the install test; the mingw-w64 cross compiler, Ninja and wine build and
 # run the Windows tests (scripts/testar-windows.sh; Ninja also builds Qt for
-# Windows), and a virtual display (Xvfb), xdotool and ImageMagick show, drive
+# Windows; the test-only Firebird client for Windows takes zlib's and ICU's
+# headers from zlib1g-dev and libicu-dev), and a virtual display (Xvfb), xdotool and ImageMagick show, drive
 # and photograph the Windows program's window there; ccache lets a build in another
 # clone of the tree reuse what an earlier one compiled.
 source "$(dirname "$0")/comum.sh"
@@ -26,6 +27,7 @@ pacotes=(
   tinyproxy systemd acl man-db sudo
   g++-mingw-w64-x86-64-posix ninja-build wine64
   xvfb xauth xdotool imagemagick
+  zlib1g-dev libicu-dev
   ccache
   "$@"
 )

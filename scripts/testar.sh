@@ -3,13 +3,24 @@
 # Firebird server on loopback for the tests that go through a server (as
 # root or with password-less sudo) and a local S3-compatible storage, and
 # runs the whole suite; then the Windows cross build's tests under wine
-# (scripts/testar-windows.sh).
+# (scripts/testar-windows.sh), whose dependencies build meanwhile.
 #
 # Under CI (the CI environment variable set) a service that does not start
 # fails the run; elsewhere its tests are skipped and the end of the run says so.
 source "$(dirname "$0")/comum.sh"
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" || exit 1
+
+# The Windows dependencies are built once from Debian's source (then found
+# in their cache in seconds): on a fresh machine that is half an hour, so it
+# runs in the background at low priority while this build and the Linux
+# suite run, and the Windows part waits for it.
+mkdir -p "$raiz/build"
+log_dependencias="$raiz/build/dependencias-windows.log"
+setsid nice -n 10 bash "$raiz/scripts/dependencias-windows.sh" >"$log_dependencias" 2>&1 </dev/null &
+dependencias=$!
+trap 'kill -- -"$dependencias" 2>/dev/null' EXIT
+
 bash "$raiz/scripts/compilar.sh" || exit 1
 
 pulados=()
@@ -46,4 +57,9 @@ ctest --output-on-failure -j"$(nproc)" --timeout 600 || codigo=$?
 for p in "${pulados[@]}"; do echo "Note: $p" >&2; done
 [ "$codigo" -eq 0 ] || falhar "some tests failed (ctest exit code $codigo)" \
   "The failing tests and their output are listed above; run one alone with ctest -R <name> --output-on-failure."
+if ! wait "$dependencias"; then
+  tail -n 20 "$log_dependencias" >&2
+  falhar "building the Windows dependencies failed (whole output in $log_dependencias)" \
+    "Read its messages above, mend what they say and run the command again."
+fi
 bash "$raiz/scripts/testar-windows.sh" || exit 1
