@@ -139,9 +139,9 @@ TEST(ComandoCargaInicial, ARefusedLoadSaysWhyAndEndsWithOne) {
     const Resultado r = Executar(programa, {"--carga-inicial"});
     ASSERT_TRUE(r.terminou) << r.saida << r.erros;
     EXPECT_EQ(r.codigo, 1) << r.saida << r.erros;
-    // The folder as the program knows its own (under wine: the drive wine
-    // gives the root, and Windows' separator up to the program's folder).
-    const std::string caminho = testsupport::PastaVistaPeloAlvo(programa.pasta()) + "Veltrax/fila/";
+    // The folder as the program names it (under wine: on the drive wine
+    // gives the root, with Windows' separators).
+    const std::string caminho = testsupport::PastaVistaPeloAlvo(programa.pasta() / "Veltrax" / "fila");
     EXPECT_NE(r.saida.find("[Erro] Há arquivos na pasta da fila de transmissão que ainda não foram enviados"),
               std::string::npos)
         << r.saida;

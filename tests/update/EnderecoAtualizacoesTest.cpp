@@ -32,7 +32,8 @@ TEST(EnderecoAtualizacoes, ObjectAndFileNamesOfThisPlatform) {
         {atualizacao::NomeProgramaNovo("2.01"), "VELTRAX_IntegradorV2.01", "VELTRAX_IntegradorV2.01.exe"},
         {atualizacao::kObjetoVersoes, "integrador-atualizacoes/veltrax_versoes.txt",
          "integrador-atualizacoes/veltrax_versoes.txt"},
-        {pastas.CaminhoSendQueue, "/programa/Veltrax/sendQueue", "/programa/Veltrax/sendQueue.exe"},
+        // The folders below the program's get the system's separator.
+        {pastas.CaminhoSendQueue, "/programa/Veltrax/sendQueue", "/programa/Veltrax\\sendQueue.exe"},
         {pastas.CaminhoAtualizador, "/programa/VELTRAX_Atualizador", "/programa/VELTRAX_Atualizador.exe"},
     };
     for (const auto& c : casos) EXPECT_EQ(c.nome, windows ? c.noWindows : c.noLinux);
