@@ -70,6 +70,24 @@ protected:
         return c;
     }
 
+    // A handle on the stand-in's child named in filho.pid (none while there
+    // is no such file, or no such process any more).
+    platform::win::Alca abrirFilho() const {
+        std::ifstream f(veltrax / "filho.pid");
+        DWORD id = 0;
+        if (!(f >> id)) return platform::win::Alca();
+        return platform::win::Alca(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+    }
+
+    // Whether that child has ended within a few seconds; when not, it is
+    // ended here, so that a failing test leaves nothing running (it would
+    // hold the test runner's output open).
+    static bool terminou(const platform::win::Alca& filho) {
+        if (::WaitForSingleObject(filho.get(), 5000) == WAIT_OBJECT_0) return true;
+        ::TerminateProcess(filho.get(), 1);
+        return false;
+    }
+
     // The lines of a file the stand-in writes, without their ends.
     static std::vector<std::string> linhas(const fs::path& arquivo) {
         std::vector<std::string> r;
@@ -171,11 +189,7 @@ TEST_F(TransmissorWindows, AHangingTransmitterIsEndedWithItsChildAtTheLimitOrASt
         // is asked for in that case.
         platform::win::Alca filho;
         encerrar = [&] {
-            if (!filho.valida()) {
-                std::ifstream f(veltrax / "filho.pid");
-                DWORD id = 0;
-                if (f >> id) filho = platform::win::Alca(::OpenProcess(SYNCHRONIZE, FALSE, id));
-            }
+            if (!filho.valida()) filho = abrirFilho();
             return c.pelaParada && filho.valida();
         };
         const auto inicio = std::chrono::steady_clock::now();
@@ -194,7 +208,7 @@ TEST_F(TransmissorWindows, AHangingTransmitterIsEndedWithItsChildAtTheLimitOrASt
         EXPECT_TRUE(fs::exists(fila / "CLIENTES_1;1_1.json"));
         EXPECT_EQ(linhas(veltrax / "execucoes.txt").size(), 4u);  // one run's record
         ASSERT_TRUE(filho.valida()) << "the stand-in's child was never seen running";
-        EXPECT_EQ(::WaitForSingleObject(filho.get(), 5000), WAIT_OBJECT_0) << "the child outlived its transmitter";
+        EXPECT_TRUE(terminou(filho)) << "the child outlived its transmitter";
     }
 
     // Later calls of the run whose transmitter overran its limit start nothing.
@@ -203,6 +217,27 @@ TEST_F(TransmissorWindows, AHangingTransmitterIsEndedWithItsChildAtTheLimitOrASt
     EXPECT_FALSE(EnviarArquivosFila(contexto(transmissao::teste::kLimiteCurto)));
     EXPECT_EQ(linhas(veltrax / "execucoes.txt").size(), 4u);
     EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// A transmitter that ends on its own leaves nothing running: what it started
+// goes with its job once it has been waited for (a leftover would hold the
+// files of Veltrax\, sendQueue.exe among them, against the next update). The
+// child holding the standard error pipe keeps nobody waiting.
+TEST_F(TransmissorWindows, WhatAFinishedTransmitterLeftRunningEndsWithIt) {
+    instalar("sendQueue-comportamento.exe");
+    writeFile(veltrax / "comportamento.txt", "deixar-filho\n");
+    writeFile(fila / "CLIENTES_1;1_1.json", "{}\r\n");
+    const auto inicio = std::chrono::steady_clock::now();
+
+    EXPECT_TRUE(EnviarArquivosFila(contexto()));
+
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+    EXPECT_TRUE(log.empty()) << log.front();
+    ASSERT_TRUE(fs::exists(veltrax / "filho.pid")) << "the stand-in started no child";
+    const platform::win::Alca filho = abrirFilho();  // none: it has ended already
+    EXPECT_TRUE(!filho.valida() || terminou(filho)) << "the child outlived its transmitter";
+    std::error_code ec;
+    EXPECT_TRUE(fs::remove(sendQueue, ec)) << ec.message();
 }
 
 // A program folder without the transmitter: every start fails at once, and

@@ -7,7 +7,9 @@
 //   abortar\n<bytes>        the same, then crashes (an access violation);
 //   pendurar                starts itself as a child that ignores every
 //                           console control event, writes the child's id to
-//                           filho.pid beside it and waits for ever.
+//                           filho.pid beside it and waits for ever;
+//   deixar-filho            removes the files of .\fila\, starts that child
+//                           and ends with 0, leaving the child running.
 //
 // Every run appends its working folder and arguments to execucoes.txt
 // beside it ("execucao", "dir=...", "arg=..." lines, UTF-8).
@@ -50,7 +52,9 @@ int filho() {
     return 0;
 }
 
-int pendurar(const fs::path& pasta) {
+// Starts this program again as a child (see filho) and writes the child's
+// id to filho.pid beside it; false when it could not.
+bool iniciarFilho(const fs::path& pasta) {
     const std::wstring programa = caminhoProprio();
     std::wstring linha = L"\"" + programa + L"\" filho";
     STARTUPINFOW inicio{};
@@ -60,14 +64,13 @@ int pendurar(const fs::path& pasta) {
     // transmitter would: the pipe stays open while it lives.
     if (!::CreateProcessW(programa.c_str(), linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &inicio,
                           &info))
-        return 9;
+        return false;
     ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
     // Written whole at once: the test reads it while this program runs.
     const fs::path temporario = pasta / "filho.pid.tmp";
     std::ofstream(temporario, std::ios::binary) << info.dwProcessId << "\n";
-    ::MoveFileExW(temporario.c_str(), (pasta / "filho.pid").c_str(), MOVEFILE_REPLACE_EXISTING);
-    ::Sleep(INFINITE);
-    return 0;
+    return ::MoveFileExW(temporario.c_str(), (pasta / "filho.pid").c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 // Empties .\fila\ and writes the rest of comportamento.txt on standard error.
@@ -98,6 +101,13 @@ int wmain(int argc, wchar_t** argv) {
         if (acao == "abortar") ::RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
         return codigo;
     }
-    if (acao == "pendurar") return pendurar(pasta);
+    if (acao == "pendurar") {
+        if (!iniciarFilho(pasta)) return 9;
+        ::Sleep(INFINITE);
+    }
+    if (acao == "deixar-filho") {
+        esvaziarFilaEEscrever(comportamento);
+        return iniciarFilho(pasta) ? 0 : 9;
+    }
     return 8;
 }
