@@ -38,6 +38,11 @@ ResultadoExecucao executarComLimite(const std::string& programa, const std::vect
 // This process's environment without the variables named in `sem`.
 std::vector<std::string> ambienteSem(const std::vector<std::string>& sem);
 
+// An exit code as the system's tools show it: in decimal; on Windows a code
+// with the high bit set (an NTSTATUS, as 0xC0000005 of a program that
+// crashed) in hexadecimal, "0x" and eight digits, never as a negative number.
+std::string TextoCodigoSaida(int codigo);
+
 // A short description of how a run ended, for a log line ("código de saída
 // 3", "encerrado pelo sinal 11 (Segmentation fault)", "não terminou em 60
 // segundos", "não pôde ser iniciado: Permission denied").

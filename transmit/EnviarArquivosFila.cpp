@@ -1,5 +1,6 @@
 #include "transmit/EnviarArquivosFila.h"
 
+#include "platform/ExecutarComLimite.h"
 #include "transmit/ExecutarEAguardar.h"
 #include "transmit/PastaVazia.h"
 
@@ -16,7 +17,9 @@ std::string linhaLimite(std::chrono::milliseconds limite) {
 
 std::string LinhaFimTransmissor(const platform::FimPrograma& fim, const std::string& ultimaLinhaErro) {
     if (!fim.conhecido || (!fim.porSinal && fim.codigo == 0)) return "";
-    std::string linha = (fim.porSinal ? kLogTransmissorSinal : kLogTransmissorSaida) + std::to_string(fim.codigo) + ".";
+    std::string linha = fim.porSinal ? kLogTransmissorSinal + std::to_string(fim.codigo)
+                                     : kLogTransmissorSaida + platform::TextoCodigoSaida(fim.codigo);
+    linha += ".";
     if (!ultimaLinhaErro.empty()) linha += kLogTransmissorErro + ultimaLinhaErro;
     return linha;
 }

@@ -49,16 +49,39 @@ public:
 
 private:
     static constexpr std::size_t kTamanhoMaximoLinha = 1000;
+    // A line ends at LF or CR (so CR LF, as Windows programs write, leaves
+    // no CR behind); beyond kTamanhoMaximoLinha bytes the rest of the line
+    // is dropped, and with it a character cut at that point.
     void receber(char c) {
         if (c == '\n' || c == '\r') {
             if (!linhaAtual_.empty()) ultima_ = std::move(linhaAtual_);
             linhaAtual_.clear();
+            cortada_ = false;
+        } else if (cortada_) {
+            return;
         } else if (linhaAtual_.size() < kTamanhoMaximoLinha) {
             linhaAtual_ += c;
+        } else {
+            cortada_ = true;
+            semCaractereCortado(linhaAtual_);
         }
+    }
+    // Drops the lead bytes of a UTF-8 character whose last bytes are
+    // missing at the end of `texto`.
+    static void semCaractereCortado(std::string& texto) {
+        std::size_t i = texto.size(), continuacoes = 0;
+        while (i > 0 && continuacoes < 3 && (static_cast<unsigned char>(texto[i - 1]) & 0xC0) == 0x80) {
+            --i;
+            ++continuacoes;
+        }
+        if (i == 0) return;
+        const auto lider = static_cast<unsigned char>(texto[i - 1]);
+        const std::size_t tamanho = lider >= 0xF0 ? 4 : lider >= 0xE0 ? 3 : lider >= 0xC0 ? 2 : 1;
+        if (tamanho > continuacoes + 1) texto.erase(i - 1);
     }
     int fd_;
     std::string linhaAtual_, ultima_;
+    bool cortada_ = false;
 };
 
 }  // namespace

@@ -60,6 +60,12 @@ TEST(ExecutarComLimite, ArgumentsReachTheProgramExactlyAndItsOutputAndExitCodeCo
     EXPECT_TRUE(sete.terminouNormalmente());
     EXPECT_EQ(sete.codigo, 7);
     EXPECT_EQ(platform::DescreverFim(sete, 20s), "código de saída 7");
+#ifdef _WIN32
+    // The code of a crash (an NTSTATUS) as Windows' tools show it, not as a negative number.
+    platform::ResultadoExecucao falha;
+    falha.codigo = static_cast<int>(0xC0000005u);
+    EXPECT_EQ(platform::DescreverFim(falha, 20s), "código de saída 0xC0000005");
+#endif
 }
 
 TEST(ExecutarComLimite, OutputBeyondTheLimitIsDropped) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CasosTransmissor.h"
 #include "TransmissorFalso.h"
 #include "support/TempDir.h"
 #include "transmit/EnviarArquivosFila.h"
@@ -89,25 +90,27 @@ protected:
 };
 
 // A transmitter whose run ends badly leaves one line per run with its
-// status and its last line of standard error; a good end leaves none.
+// status and its last line of standard error; a good end leaves none. The
+// cases are the Windows build's too; a signal is Linux's own.
 TEST_F(TransmissorQueFalha, AnEndWithAnErrorStatusOrASignalLeavesItsLine) {
     struct Caso {
-        const char* nome;
-        const char* corpo;  // after the queue folder was emptied
+        std::string nome;
+        std::string corpo;  // after the queue folder was emptied
         std::string linha;  // "" : no line
     };
-    const Caso casos[] = {
-        {"exit 3 with stderr", "echo 'primeira linha' >&2; printf 'conexão recusada\\r\\n\\n' >&2; exit 3",
-         "Transmissor terminou com código de saída 3. Última linha de erro: conexão recusada"},
-        {"exit 1 without stderr", "exit 1", "Transmissor terminou com código de saída 1."},
-        {"killed by a signal", "echo 'abortado' >&2; kill -9 $$", "Transmissor terminou pelo sinal 9. Última linha de erro: abortado"},
-        {"exit 0", "echo 'aviso' >&2; exit 0", ""},
-    };
+    std::vector<Caso> casos;
+    for (const auto& c : transmissao::teste::CasosFimTransmissor()) {
+        const std::string erro = "erro-" + std::to_string(casos.size()) + ".txt";
+        writeFile(raiz / erro, c.erroPadrao);
+        casos.push_back({c.nome, "cat ../" + erro + " >&2; exit " + std::to_string(c.codigo), c.linha});
+    }
+    casos.push_back({"killed by a signal", "echo 'abortado' >&2; kill -9 $$",
+                     "Transmissor terminou pelo sinal 9. Última linha de erro: abortado"});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         log.clear();
         writeFile(fila / "CLIENTES_1;1_1.json", "{}\r\n");
-        escreverScript(sendQueue, std::string("#!/bin/bash\nrm -f fila/*\n") + c.corpo + "\n");
+        escreverScript(sendQueue, "#!/bin/bash\nrm -f fila/*\n" + c.corpo + "\n");
         EXPECT_TRUE(EnviarArquivosFila(contexto()));
         if (c.linha.empty())
             EXPECT_TRUE(log.empty()) << log.front();
@@ -128,14 +131,12 @@ TEST_F(TransmissorQueFalha, AHangingTransmitterIsEndedAtTheLimitAndNotStartedAga
                    "echo $! > ../filho.pid\n"
                    "wait\n");
     const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_FALSE(EnviarArquivosFila(contexto(300ms)));
+    EXPECT_FALSE(EnviarArquivosFila(contexto(transmissao::teste::kLimiteCurto)));
     const auto duracao = std::chrono::steady_clock::now() - inicio;
-    EXPECT_LT(duracao, 4s);
+    EXPECT_LT(duracao, transmissao::teste::kLimiteCurto + 3s);
     EXPECT_EQ(execucoes(), 1);
     ASSERT_EQ(log.size(), 1u) << log.back();
-    EXPECT_EQ(log[0],
-              "Envio interrompido: o transmissor não terminou em 1 s e foi encerrado. Os arquivos não enviados "
-              "ficam na pasta da fila para a próxima sincronização.");
+    EXPECT_EQ(log[0], transmissao::teste::kLinhaLimiteCurto);
     EXPECT_TRUE(esgotado);
     EXPECT_TRUE(fs::exists(fila / "CLIENTES_1;1_1.json"));
     // The transmitter's own child went with it.
@@ -144,7 +145,7 @@ TEST_F(TransmissorQueFalha, AHangingTransmitterIsEndedAtTheLimitAndNotStartedAga
     EXPECT_TRUE(transmissao::teste::semProcessosFilhos());
 
     // Later calls of the same run start nothing.
-    EXPECT_FALSE(EnviarArquivosFila(contexto(300ms)));
+    EXPECT_FALSE(EnviarArquivosFila(contexto(transmissao::teste::kLimiteCurto)));
     EXPECT_EQ(execucoes(), 1);
     EXPECT_EQ(log.size(), 1u);
 }
