@@ -14,6 +14,11 @@ inline constexpr const char* kPerguntaPararParaFechar =
 // (during an initial load: while it reads "Parar", in the load's run), after
 // asking whether to stop (No is the default), and Yes presses the button as
 // the operator would ("Parar" then requests the stop). Window thread only.
-bool FormClose(app::TFPrincipal& principal, CicloSincronizacao& ciclo);
+//
+// Nobody is asked once the program is ending anyway: a stop requested (a
+// signal, the end of the session heard by the listener) or `fimDeSessao`
+// (the system is ending the session and closes the windows itself). The
+// window then stays until the run has stopped, and the stop closes it.
+bool FormClose(app::TFPrincipal& principal, CicloSincronizacao& ciclo, bool fimDeSessao = false);
 
 }  // namespace sincronizacao

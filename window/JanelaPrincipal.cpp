@@ -73,6 +73,9 @@ JanelaPrincipal::JanelaPrincipal(app::TFPrincipal& principal) : p_(principal) {
     montarPainelTeste();
     // The window sees every key before the focused control.
     qApp->installEventFilter(this);
+    // On Windows Qt announces the end of the session with aboutToQuit and
+    // then closes the windows itself: no question then.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { fimDeSessao_ = true; });
     p_.aoMudarTela = [this] { Renderizar(); };
     Renderizar();
 }
@@ -226,7 +229,7 @@ void JanelaPrincipal::lembrarCargaInicial() {
 }
 
 void JanelaPrincipal::closeEvent(QCloseEvent* evento) {
-    if (!ciclo_ || sincronizacao::FormClose(p_, *ciclo_))
+    if (!ciclo_ || sincronizacao::FormClose(p_, *ciclo_, fimDeSessao_))
         evento->accept();
     else
         evento->ignore();

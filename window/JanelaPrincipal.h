@@ -73,6 +73,7 @@ private:
     app::TFPrincipal& p_;
     sincronizacao::CicloSincronizacao* ciclo_ = nullptr;
     std::function<bool()> aoMostrar_;
+    bool fimDeSessao_ = false;  // the system ends the session (see closeEvent)
 };
 
 }  // namespace janela

@@ -3,6 +3,10 @@
 // window of the processes running that program WM_QUERYENDSESSION and then,
 // the session going on to its end, WM_ENDSESSION, each waited for as the
 // system waits. Exit code 0 when at least one window was told, 1 otherwise.
+//
+// The threads' input-method windows (class "IME", made by the system, not
+// by the program) are left out: under wine, one whose thread is busy in a
+// nested event loop never answers, whatever the time-out.
 #include <windows.h>
 
 #include <cwchar>
@@ -27,6 +31,12 @@ std::wstring ProgramaDoProcesso(DWORD id) {
     return NomeDoArquivo(caminho);
 }
 
+bool JanelaDeEntrada(HWND janela) {
+    wchar_t classe[16] = L"";
+    ::GetClassNameW(janela, classe, static_cast<int>(std::size(classe)));
+    return std::wcscmp(classe, L"IME") == 0;
+}
+
 struct Busca {
     std::wstring programa;
     std::vector<HWND> janelas;
@@ -36,7 +46,8 @@ BOOL CALLBACK AoEnumerar(HWND janela, LPARAM dados) {
     auto* busca = reinterpret_cast<Busca*>(dados);
     DWORD id = 0;
     ::GetWindowThreadProcessId(janela, &id);
-    if (_wcsicmp(ProgramaDoProcesso(id).c_str(), busca->programa.c_str()) == 0) busca->janelas.push_back(janela);
+    if (!JanelaDeEntrada(janela) && _wcsicmp(ProgramaDoProcesso(id).c_str(), busca->programa.c_str()) == 0)
+        busca->janelas.push_back(janela);
     return TRUE;
 }
 

@@ -42,10 +42,10 @@ using testsupport::PastaProgramaTeste;
 constexpr const char* kTituloJanela = "^VELTRAX INTEGRADOR V\\. ";
 
 // A program's standard output, or nothing when it failed.
-std::optional<std::string> Executar(const QString& programa, const QStringList& argumentos) {
+std::optional<std::string> Executar(const QString& programa, const QStringList& argumentos, int limiteMs = 30000) {
     QProcess p;
     p.start(programa, argumentos);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(limiteMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     return p.readAllStandardOutput().toStdString();
 }
 
@@ -148,13 +148,14 @@ int PixelsDaCor(const QImage& foto, const QRect& area, QColor cor) {
 QImage Recorte(const QImage& foto, const QRect& area) { return foto.copy(area).convertToFormat(QImage::Format_RGB32); }
 
 // The session's end as the system announces it at a log-off, sent to the
-// program's windows by the Windows helper beside the programs.
+// program's windows by the Windows helper beside the programs; it returns
+// once every window has answered (a run under way is waited for).
 bool EncerrarSessao() {
     const fs::path auxiliar = fs::path(std::getenv("VELTRAX_TESTE_WINDOWS")) / "encerrar-sessao.exe";
     const auto comando = testsupport::ComandoDoPrograma(auxiliar, {"VELTRAX_Integrador.exe"});
     QStringList argumentos;
     for (auto a = comando.begin() + 1; a != comando.end(); ++a) argumentos << QString::fromStdString(*a);
-    return Executar(QString::fromStdString(comando.front()), argumentos).has_value();
+    return Executar(QString::fromStdString(comando.front()), argumentos, 90000).has_value();
 }
 
 class JanelaWindows : public ::testing::Test {
@@ -299,6 +300,29 @@ TEST_F(JanelaWindows, TheEndOfTheSessionEndsTheProgram) {
     ASSERT_TRUE(EncerrarSessao());
     EXPECT_EQ(integrador->terminar(60000), 0) << integrador->saida();
     EXPECT_FALSE(Tela::Aberta(kTituloJanela));
+}
+
+// The end of the session during a run stops it as "Parar" does: the hanging
+// transmitter (and its child) is ended, the run writes its end row and the
+// program ends with 0, within the time the system holds the session for it.
+TEST_F(JanelaWindows, TheEndOfTheSessionDuringARunStopsTheRunAndEndsTheProgram) {
+    const fs::path veltrax = programa.pasta() / "Veltrax";
+    fs::copy_file(fs::path(std::getenv("VELTRAX_TESTE_WINDOWS")) / "sendQueue-comportamento.exe",
+                  veltrax / "sendQueue.exe", fs::copy_options::overwrite_existing);
+    testsupport::writeFile(veltrax / "comportamento.txt", "pendurar\n");
+    const QString janela = AbrirJanela();
+    ASSERT_FALSE(janela.isEmpty());
+    Tela::Clicar(janela, app::TelaPrincipal::kLarguraMinima / 2, kTela.JSBSincronizar.topo + 20);
+    ASSERT_TRUE(Dentro(180s, [&] { return fs::exists(veltrax / "filho.pid"); }))
+        << "the run did not reach its transmitter\n" << programa.textoLog();
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_TRUE(EncerrarSessao());
+    EXPECT_EQ(integrador->terminar(10000), 0) << integrador->saida() << programa.textoLog();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 40s);
+    const auto versoes = programa.versoesControle();
+    ASSERT_FALSE(versoes.empty());
+    EXPECT_NE(versoes.back(), "SINC") << "no end row";
+    EXPECT_FALSE(fs::is_empty(veltrax / "fila")) << "the documents wait for the next run";
 }
 
 }  // namespace
