@@ -13,6 +13,7 @@
 // from any thread.
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -38,5 +39,11 @@ int pastaGravavel(const std::string& pasta);
 // Whether this process may run the file `arquivo` (Linux: the execute
 // permission; Windows, where files carry none: the file can be read).
 int podeExecutar(const std::string& arquivo);
+
+// The errno value of an error std::filesystem reported: its own value on
+// Linux; on Windows, where the library reports most errors as Windows error
+// codes (system_category), their errno counterpart, so that strerror names
+// them rightly (Windows' 5, ERROR_ACCESS_DENIED, is EACCES, not EIO).
+int errnoDoErro(const std::error_code& erro);
 
 }  // namespace platform

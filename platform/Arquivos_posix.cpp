@@ -44,4 +44,6 @@ int pastaGravavel(const std::string& pasta) {
 
 int podeExecutar(const std::string& arquivo) { return ::access(arquivo.c_str(), X_OK) == 0 ? 0 : errno; }
 
+int errnoDoErro(const std::error_code& erro) { return erro.value(); }
+
 }  // namespace platform

@@ -81,4 +81,9 @@ int podeExecutar(const std::string& arquivo) {
     return a.valida() ? 0 : win::ultimoErro();
 }
 
+int errnoDoErro(const std::error_code& erro) {
+    if (erro.category() == std::generic_category()) return erro.value();
+    return win::errnoDe(static_cast<DWORD>(erro.value()));
+}
+
 }  // namespace platform
