@@ -70,9 +70,13 @@ TEST(SubstituirProgramaEmUso, TheRunningProgramsFileTakesTheNewOneAndTheProgramR
             EXPECT_EQ(erro, 0);
             EXPECT_TRUE(Ler(programa) == "o programa anterior") << "the new file has not the name";
             EXPECT_FALSE(fs::exists(novo));
-            // Windows: the running program's file is aside until it ends.
-            EXPECT_EQ(fs::exists(aparte), kWindows);
-            if (kWindows) EXPECT_TRUE(Ler(aparte) == original) << "the aside file is not the running program's";
+            // Windows: the running program's file is aside until it ends,
+            // in place of an earlier one. Linux puts nothing aside.
+            if (kWindows) {
+                EXPECT_TRUE(Ler(aparte) == original) << "the aside file is not the running program's";
+            } else {
+                EXPECT_EQ(fs::exists(aparte), c.restoAnterior);
+            }
         }
         EXPECT_TRUE(platform::processoExiste(*id)) << "the running program was disturbed";
 
