@@ -138,6 +138,34 @@ TEST(Arquivos, TheFileSystemLibrarysErrorsAreErrnoValues) {
     }
 }
 
+// Two names of one file are the same file whatever their extensions (on
+// Windows the C runtime gives "x.exe" and "x.exe.old" different modes).
+TEST(Arquivos, TwoNamesOfOneFileAreTheSameFile) {
+    TempDir dir;
+    writeFile(dir / "programa.exe", "x");
+    writeFile(dir / "copia.exe", "x");
+    fs::create_hard_link(dir / "programa.exe", dir / "programa.exe.old");
+    const auto caminho = [&](const char* nome) { return (dir / nome).string(); };
+    EXPECT_TRUE(platform::mesmoArquivo(caminho("programa.exe"), caminho("programa.exe.old")));
+    EXPECT_TRUE(platform::mesmoArquivo(caminho("programa.exe"), caminho("programa.exe")));
+    EXPECT_FALSE(platform::mesmoArquivo(caminho("programa.exe"), caminho("copia.exe")));
+    EXPECT_FALSE(platform::mesmoArquivo(caminho("programa.exe"), caminho("nao-existe")));
+    // A running program's file and a second name of it.
+    const std::string emUso = platform::pastaPrograma() + "mesmo-" + fs::path(testsupport::CaminhoAuxiliar()).filename().string();
+    std::error_code ec;
+    fs::remove(emUso + ".old", ec);
+    fs::remove(emUso, ec);
+    fs::copy_file(testsupport::CaminhoAuxiliar(), emUso);
+    fs::create_hard_link(emUso, emUso + ".old");
+    const auto id = platform::iniciarPrograma(emUso, {"dormir", "60000"}, "");
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(platform::mesmoArquivo(emUso, emUso + ".old"));
+    platform::encerrarPrograma(*id, true);
+    platform::aguardarFimPrograma(*id, nullptr);
+    fs::remove(emUso + ".old", ec);
+    fs::remove(emUso, ec);
+}
+
 TEST(Arquivos, AProgramMayRunAMissingFileNot) {
     EXPECT_EQ(platform::podeExecutar(testsupport::CaminhoAuxiliar()), 0);
     EXPECT_EQ(platform::podeExecutar(testsupport::CaminhoAuxiliar() + "-nao-existe"), ENOENT);
