@@ -13,6 +13,7 @@
 // from any thread.
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -38,5 +39,17 @@ int pastaGravavel(const std::string& pasta);
 // Whether this process may run the file `arquivo` (Linux: the execute
 // permission; Windows, where files carry none: the file can be read).
 int podeExecutar(const std::string& arquivo);
+
+// Whether `a` and `b` name the same file (two names of it: hard links).
+// False when either cannot be reached. (std::filesystem::equivalent will
+// not do on Windows: mingw's compares the modes the C runtime derives from
+// each name's extension, so "x.exe" and its link "x.exe.old" differ.)
+bool mesmoArquivo(const std::string& a, const std::string& b);
+
+// The errno value of an error std::filesystem reported: its own value on
+// Linux; on Windows, where the library reports most errors as Windows error
+// codes (system_category), their errno counterpart, so that strerror names
+// them rightly (Windows' 5, ERROR_ACCESS_DENIED, is EACCES, not EIO).
+int errnoDoErro(const std::error_code& erro);
 
 }  // namespace platform

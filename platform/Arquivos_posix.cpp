@@ -44,4 +44,12 @@ int pastaGravavel(const std::string& pasta) {
 
 int podeExecutar(const std::string& arquivo) { return ::access(arquivo.c_str(), X_OK) == 0 ? 0 : errno; }
 
+int errnoDoErro(const std::error_code& erro) { return erro.value(); }
+
+bool mesmoArquivo(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace platform

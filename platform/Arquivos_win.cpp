@@ -81,4 +81,29 @@ int podeExecutar(const std::string& arquivo) {
     return a.valida() ? 0 : win::ultimoErro();
 }
 
+namespace {
+
+// The volume and index that identify a file, through a handle that asks
+// for no access (so also on a running program's file).
+bool identidade(const std::string& caminho, BY_HANDLE_FILE_INFORMATION& info) {
+    win::Alca a(::CreateFileW(win::caminhoArquivo(caminho).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return a.valida() && ::GetFileInformationByHandle(a.get(), &info);
+}
+
+}  // namespace
+
+bool mesmoArquivo(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (!identidade(a, ia) || !identidade(b, ib)) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+int errnoDoErro(const std::error_code& erro) {
+    if (erro.category() == std::generic_category()) return erro.value();
+    return win::errnoDe(static_cast<DWORD>(erro.value()));
+}
+
 }  // namespace platform

@@ -29,10 +29,14 @@ inline constexpr const char* kSufixoProgramaSubstituido = ".substituido";
 // running now (this one, or one that has not ended yet).
 // Linux: renomearDuravel (a running program's file is replaced like any).
 // Windows: a file a running program was started from cannot be replaced,
-// but it can be renamed: it is renamed aside first (`para` +
-// kSufixoProgramaSubstituido, replacing an earlier one), then `de` takes the
+// removed or opened for writing, but it can be renamed: `de` is put on disk,
+// the running program's file is renamed aside (`para` +
+// kSufixoProgramaSubstituido, replacing an earlier one no program runs
+// from; written through, as no handle on it may flush), then `de` takes the
 // name; when that fails the running program's file gets its name back. The
 // aside file is removed when no program runs from it any more, else left.
+// Between the two renames no file has the name: a power cut there leaves
+// the program under the aside name.
 // Returns 0, or the errno of the step that failed.
 int substituirProgramaEmUso(const std::string& de, const std::string& para);
 

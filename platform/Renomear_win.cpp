@@ -69,27 +69,47 @@ int renomearSubstituindo(const std::wstring& de, const std::wstring& para, bool 
 
 }  // namespace win
 
+namespace {
+
+// The file's data on disk (its buffers flushed through a handle that may write).
+int gravarNoDisco(const std::wstring& arquivo) {
+    win::Alca a(::CreateFileW(arquivo.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!a.valida()) return win::ultimoErro();
+    if (!::FlushFileBuffers(a.get())) return win::ultimoErro();
+    return 0;
+}
+
+// Renames the file of a running program, replacing a file of the new name
+// that no program runs from. Nothing may open a running program's file for
+// writing (ERROR_SHARING_VIOLATION), so neither its buffers nor the rename
+// of POSIX semantics can be flushed through a handle on it: MoveFileExW
+// writes the rename through instead.
+int renomearProgramaEmExecucao(const std::wstring& de, const std::wstring& para) {
+    if (::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    return win::ultimoErro();
+}
+
+}  // namespace
+
 int renomearDuravel(const std::string& de, const std::string& para) {
     const std::wstring origem = win::caminhoArquivo(de);
-    {
-        // The file's data on disk before it takes the name.
-        win::Alca arquivo(::CreateFileW(origem.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!arquivo.valida()) return win::ultimoErro();
-        if (!::FlushFileBuffers(arquivo.get())) return win::ultimoErro();
-    }
+    if (int erro = gravarNoDisco(origem)) return erro;
     return win::renomearSubstituindo(origem, win::caminhoArquivo(para), true);
 }
 
 int substituirProgramaEmUso(const std::string& de, const std::string& para) {
-    const std::string aparte = para + kSufixoProgramaSubstituido;
-    if (int erro = renomearDuravel(para, aparte)) return erro;
-    if (int erro = renomearDuravel(de, para)) {
-        renomearDuravel(aparte, para);
+    const std::wstring origem = win::caminhoArquivo(de), destino = win::caminhoArquivo(para);
+    const std::wstring aparte = win::caminhoArquivo(para + kSufixoProgramaSubstituido);
+    // The new file whole on disk before the running program is touched: a
+    // missing or unwritable one leaves everything as it was.
+    if (int erro = gravarNoDisco(origem)) return erro;
+    if (int erro = renomearProgramaEmExecucao(destino, aparte)) return erro;
+    if (int erro = win::renomearSubstituindo(origem, destino, true)) {
+        renomearProgramaEmExecucao(aparte, destino);
         return erro;
     }
-    ::DeleteFileW(win::caminhoArquivo(aparte).c_str());  // refused while the program runs
+    ::DeleteFileW(aparte.c_str());  // refused while the program runs
     return 0;
 }
 

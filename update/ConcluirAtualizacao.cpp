@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/TFPrincipal.h"
+#include "platform/Arquivos.h"
 #include "platform/CaminhoUtf8.h"
 #include "platform/ExecutarComLimite.h"
 #include "platform/ExecutarPrograma.h"
@@ -30,8 +31,7 @@ void Remover(const fs::path& caminho) {
 }
 
 bool MesmoArquivo(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
+    return platform::mesmoArquivo(platform::textoUtf8(a), platform::textoUtf8(b));
 }
 
 // A start-up test the killed updater left running (a new program that

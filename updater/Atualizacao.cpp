@@ -293,9 +293,10 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     // The old program stays reachable as ".old", a second name of the same
     // file: the program's own name never stops naming a whole program.
     std::error_code ec;
-    if (fs::remove(antigo, ec); ec) return desfazer(Falha("manter", arquivoPrograma, antigo, ec.value()));
+    if (fs::remove(antigo, ec); ec)
+        return desfazer(Falha("manter", arquivoPrograma, antigo, platform::errnoDoErro(ec)));
     if (fs::create_hard_link(arquivoPrograma, antigo, ec); ec)
-        return desfazer(Falha("manter", arquivoPrograma, antigo, ec.value()));
+        return desfazer(Falha("manter", arquivoPrograma, antigo, platform::errnoDoErro(ec)));
     Sincronizar(pasta, true);
     // Durable: the program's name is on disk when the log says it was replaced.
     if (int erro = platform::renomearDuravel(platform::textoUtf8(arquivoNovo), platform::textoUtf8(arquivoPrograma))) {
@@ -307,7 +308,8 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     if (fs::remove(antigo, ec); ec) {
         // The new version is in place; the integrator's next start removes
         // the file that is left.
-        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + platform::textoUtf8(antigo) + "\": " + ec.message()));
+        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + platform::textoUtf8(antigo) + "\": " +
+                                         std::strerror(platform::errnoDoErro(ec))));
         return 0;
     }
     Sincronizar(pasta, true);

@@ -20,6 +20,7 @@
 #include "platform/Tela.h"
 #include "updater/Atualizacao.h"
 #include "window/JanelaAtualizando.h"
+#include "window/RegistroCaixas.h"
 
 namespace {
 
@@ -27,7 +28,11 @@ class AvisosEmCaixas : public atualizador::Avisos {
 public:
     explicit AvisosEmCaixas(QWidget* janela) : janela_(janela) {}
     void Mostrar(const std::string& texto) override {
-        QMessageBox::critical(janela_, QString::fromUtf8("Erro"), QString::fromStdString(platform::OcultarSenhasUrl(texto)));
+        QMessageBox caixa(QMessageBox::Critical, QString::fromUtf8("Erro"),
+                          QString::fromStdString(platform::OcultarSenhasUrl(texto)), QMessageBox::Ok, janela_);
+        // Tests on a desktop nobody sees (wine's) have the box recorded and closed.
+        janela::RegistrarAoAbrir(caixa);
+        caixa.exec();
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "platform/HoraLocal.h"
 #ifdef _WIN32
@@ -111,6 +112,58 @@ TEST(Arquivos, DataAndNamesReachTheDisk) {
     EXPECT_EQ(platform::sincronizarNoDisco((dir / "dados").string(), false), 0);
     EXPECT_EQ(platform::sincronizarNoDisco(dir.path().string(), true), 0);
     EXPECT_EQ(platform::sincronizarNoDisco((dir / "nao-existe").string(), false), ENOENT);
+}
+
+// The file system library's errors as errno values on both systems (on
+// Windows it reports Windows error codes, whose numbers mean other errno
+// values or none: ERROR_ALREADY_EXISTS is 183).
+TEST(Arquivos, TheFileSystemLibrarysErrorsAreErrnoValues) {
+    TempDir dir;
+    writeFile(dir / "programa", "x");
+    writeFile(dir / "programa.old", "y");
+    struct Caso {
+        const char* nome;
+        std::function<void(std::error_code&)> operacao;
+        int esperado;
+    } casos[] = {
+        {"a link onto a name taken", [&](std::error_code& ec) { fs::create_hard_link(dir / "programa", dir / "programa.old", ec); }, EEXIST},
+        {"a link to a missing file", [&](std::error_code& ec) { fs::create_hard_link(dir / "nao-existe", dir / "ligacao", ec); }, ENOENT},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::error_code ec;
+        c.operacao(ec);
+        ASSERT_TRUE(ec);
+        EXPECT_EQ(platform::errnoDoErro(ec), c.esperado) << ec.value() << " " << ec.message();
+    }
+}
+
+// Two names of one file are the same file whatever their extensions (on
+// Windows the C runtime gives "x.exe" and "x.exe.old" different modes).
+TEST(Arquivos, TwoNamesOfOneFileAreTheSameFile) {
+    TempDir dir;
+    writeFile(dir / "programa.exe", "x");
+    writeFile(dir / "copia.exe", "x");
+    fs::create_hard_link(dir / "programa.exe", dir / "programa.exe.old");
+    const auto caminho = [&](const char* nome) { return (dir / nome).string(); };
+    EXPECT_TRUE(platform::mesmoArquivo(caminho("programa.exe"), caminho("programa.exe.old")));
+    EXPECT_TRUE(platform::mesmoArquivo(caminho("programa.exe"), caminho("programa.exe")));
+    EXPECT_FALSE(platform::mesmoArquivo(caminho("programa.exe"), caminho("copia.exe")));
+    EXPECT_FALSE(platform::mesmoArquivo(caminho("programa.exe"), caminho("nao-existe")));
+    // A running program's file and a second name of it.
+    const std::string emUso = platform::pastaPrograma() + "mesmo-" + fs::path(testsupport::CaminhoAuxiliar()).filename().string();
+    std::error_code ec;
+    fs::remove(emUso + ".old", ec);
+    fs::remove(emUso, ec);
+    fs::copy_file(testsupport::CaminhoAuxiliar(), emUso);
+    fs::create_hard_link(emUso, emUso + ".old");
+    const auto id = platform::iniciarPrograma(emUso, {"dormir", "60000"}, "");
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(platform::mesmoArquivo(emUso, emUso + ".old"));
+    platform::encerrarPrograma(*id, true);
+    platform::aguardarFimPrograma(*id, nullptr);
+    fs::remove(emUso + ".old", ec);
+    fs::remove(emUso, ec);
 }
 
 TEST(Arquivos, AProgramMayRunAMissingFileNot) {

@@ -1,7 +1,10 @@
 #include "support/ProgramaAlvo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "support/TempDir.h"
@@ -65,6 +68,36 @@ std::string BytesTransmissorAlvo() {
     return readFile(fs::path(VELTRAX_SOURCE_DIR) / "scripts" / "sendQueue-local");
 }
 
+std::string BytesIntegradorAlvo() {
+    return readFile(AlvoWindows() ? pastaWindows() / "VELTRAX_Integrador.exe" : fs::path(VELTRAX_INTEGRADOR_EXE));
+}
+
+fs::path ArquivoDaConstrucaoWindows(const std::string& nome) { return pastaWindows() / nome; }
+
+bool BibliotecaDoAlvo(const fs::path& arquivo) { return AlvoWindows() && arquivo.extension() == ".dll"; }
+
+int ProcessosDoProgramaWindows(const fs::path& programa) {
+    auto minusculo = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::string unix = minusculo(fs::absolute(programa).string());
+    std::replace(unix.begin(), unix.end(), '/', '\\');
+    const std::string windows = minusculo(CaminhoVistoPeloAlvo(programa));
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        std::ifstream f(e.path() / "cmdline", std::ios::binary);
+        std::string primeira;
+        if (!f || !std::getline(f, primeira, '\0')) continue;
+        // Windows takes either separator; the program may mix them.
+        std::replace(primeira.begin(), primeira.end(), '/', '\\');
+        primeira = minusculo(primeira);
+        n += primeira == unix || primeira == windows;
+    }
+    return n;
+}
+
 std::vector<std::string> ComandoDoPrograma(const fs::path& programa, const std::vector<std::string>& argumentos) {
     std::vector<std::string> comando;
     if (AlvoWindows()) comando.push_back(variavel("VELTRAX_TESTE_WINE").empty() ? "wine64" : variavel("VELTRAX_TESTE_WINE"));
@@ -78,6 +111,12 @@ std::string PastaVistaPeloAlvo(const fs::path& pasta) {
     if (!AlvoWindows()) return texto + "/";
     std::replace(texto.begin(), texto.end(), '/', '\\');
     return "Z:" + texto + "\\";
+}
+
+std::string CaminhoVistoPeloAlvo(const fs::path& arquivo) {
+    std::string pasta = PastaVistaPeloAlvo(arquivo);
+    pasta.pop_back();
+    return pasta;
 }
 
 std::string TextoDoConsole(std::string texto) {

@@ -35,6 +35,22 @@ std::filesystem::path InstalarProgramaAlvo(const std::filesystem::path& pasta);
 // The local stand-in transmitter's bytes for the target system.
 std::string BytesTransmissorAlvo();
 
+// The bytes of the integrator the tests start (InstalarProgramaAlvo).
+std::string BytesIntegradorAlvo();
+
+// A file of the Windows build's bin/ folder.
+std::filesystem::path ArquivoDaConstrucaoWindows(const std::string& nome);
+
+// Whether a file of a program folder is one of the libraries the Windows
+// program loads, which InstalarProgramaAlvo puts beside it.
+bool BibliotecaDoAlvo(const std::filesystem::path& arquivo);
+
+// How many processes run the Windows program file `programa` under wine now:
+// wine's processes show wine as their executable, and the program's path as
+// the first word of their command line (as the starter wrote it: the Unix
+// path, or the path on wine's drive Z:).
+int ProcessosDoProgramaWindows(const std::filesystem::path& programa);
+
 // The command line that runs `programa` with `argumentos` on this machine:
 // the program itself, or wine with the program.
 std::vector<std::string> ComandoDoPrograma(const std::filesystem::path& programa,
@@ -44,6 +60,9 @@ std::vector<std::string> ComandoDoPrograma(const std::filesystem::path& programa
 // the path itself for the Linux program; for the Windows program under
 // wine, the path on wine's drive Z: with Windows' separators.
 std::string PastaVistaPeloAlvo(const std::filesystem::path& pasta);
+// A file as the started program names it (PastaVistaPeloAlvo without the
+// separator at the end).
+std::string CaminhoVistoPeloAlvo(const std::filesystem::path& arquivo);
 
 // What the program wrote to its console, with the line ends the Linux
 // program writes: the Windows program's C runtime ends console lines with

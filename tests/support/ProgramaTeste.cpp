@@ -96,6 +96,7 @@ void InstalarTransmissorLocal(const std::filesystem::path& pasta) {
 }
 
 int ProcessosDoPrograma(const std::filesystem::path& programa) {
+    if (AlvoWindows()) return ProcessosDoProgramaWindows(programa);
     int n = 0;
     for (const auto& processo : platform::listarProcessos()) n += processo.caminhoExecutavel == programa.string();
     return n;

@@ -145,7 +145,8 @@ ResultadoProcesso ExecutarIntegrador(const std::filesystem::path& pasta, const s
 std::string BytesTransmissorLocal();
 void InstalarTransmissorLocal(const std::filesystem::path& pasta);
 
-// How many processes run the program file `programa` now.
+// How many processes run the program file `programa` now (under wine for
+// the Windows program).
 int ProcessosDoPrograma(const std::filesystem::path& programa);
 
 // Copies (links) the built executable into `pasta`; returns its path there.

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "app/TFPrincipal.h"
+#include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
 #include "support/Relogio.h"
 #include "support/ServidorHttp.h"
 #include "support/VariavelAmbiente.h"
+#include "window/RegistroCaixas.h"
 
 namespace testsupport {
 
@@ -75,12 +77,38 @@ protected:
 // A transmitter the system runs: a shell script.
 inline const std::string kTransmissorScript = std::string("#!/bin/sh\nexit 0\n# \0\xff\r\n", 20);
 
-// A published build as the test program (support/ProgramaVersaoTeste.cpp):
-// it answers "--versao" with `versao`; "--estado" ends by SIGSEGV when
-// `estado` is "falha".
-inline std::string ProgramaQueResponde(const std::string& versao, const std::string& estado = "ok") {
-    return readFile(VELTRAX_PROGRAMA_TESTE_EXE) + "\nveltrax-teste versao=" + versao + " estado=" + estado + "\n";
+// A published build as the test program (support/ProgramaVersaoTeste.cpp;
+// its Windows twin from the Windows build when the tests start the Windows
+// program): it answers "--versao" with `versao`; "--estado" crashes when
+// `estado` is "falha". With `espera` (a file as the program names it) every
+// answer but "--versao" waits until that file exists.
+inline std::string ProgramaQueResponde(const std::string& versao, const std::string& estado = "ok",
+                                       const std::string& espera = {}) {
+    const std::string programa = AlvoWindows() ? readFile(ArquivoDaConstrucaoWindows("veltrax_programa_teste.exe"))
+                                               : readFile(VELTRAX_PROGRAMA_TESTE_EXE);
+    return programa + "\nveltrax-teste versao=" + versao + " estado=" + estado +
+           (espera.empty() ? "" : " espera=" + espera) + "\n";
 }
+
+// Wine shows the Windows programs a desktop, where the updater says its
+// errors in boxes (on Linux the tests' programs have no display and print
+// them); nobody can close a box there. While this object lives, every box
+// is recorded into a file and closed (window/RegistroCaixas.h).
+class CaixasFechadas {
+public:
+    CaixasFechadas()
+        : dir_("veltrax-caixas"),
+          variavel_(janela::kVariavelRegistroCaixas, CaminhoVistoPeloAlvo(dir_.path() / "caixas.txt")) {}
+    // The boxes shown so far, one line each: title, icon and text.
+    std::string texto() const {
+        const auto arquivo = dir_.path() / "caixas.txt";
+        return std::filesystem::exists(arquivo) ? readFile(arquivo) : std::string();
+    }
+
+private:
+    TempDir dir_;
+    VariavelAmbiente variavel_;
+};
 
 // The permission bits of a file.
 inline unsigned Modo(const std::filesystem::path& arquivo) {
