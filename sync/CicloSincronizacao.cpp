@@ -107,6 +107,13 @@ void CicloSincronizacao::JTEnviarFinish(bool falhou) {
     // The worker's body is over: a new start request may create the next one
     // (the thread object ends and is released on its own).
     trabalhador_ = nullptr;
+    // A stop request (a signal, the end of the session) found the run under
+    // way, and its attempt to close the window was refused: the run has
+    // stopped now, so the program ends.
+    if (p_.EncerramentoSolicitado()) {
+        QCoreApplication::quit();
+        return;
+    }
     // This run may have sent the last entries of an initial load.
     if (p_.tela.LCargaInicial != "OK" && !p_.ModoAutomatico && p_.verificarCargaInicial) {
         try {

@@ -322,6 +322,9 @@ TEST_F(JanelaWindows, TheEndOfTheSessionDuringARunStopsTheRunAndEndsTheProgram) 
     const auto versoes = programa.versoesControle();
     ASSERT_FALSE(versoes.empty());
     EXPECT_NE(versoes.back(), "SINC") << "no end row";
+    // The run stopped as asked, not by the forced end that follows a stop
+    // request the program did not obey.
+    EXPECT_EQ(programa.textoLog().find("Encerramento forçado"), std::string::npos) << programa.textoLog();
     EXPECT_FALSE(fs::is_empty(veltrax / "fila")) << "the documents wait for the next run";
 }
 
