@@ -11,6 +11,10 @@ inline const QColor kAzulBarra{0x00, 0x8A, 0xDE};  // progress bar, notice windo
 inline const QColor kPreto{0, 0, 0};
 inline const QColor kBranco{0xFF, 0xFF, 0xFF};
 
+// The height of the main window's black header (and of the test panel over
+// its right half).
+inline constexpr int kAlturaCabecalho = 191;
+
 inline QColor Cor(const app::Cor& c) { return QColor(c.r, c.g, c.b); }
 
 // The project's font family (installed with fonts-dejavu-core), at a pixel size.

@@ -22,7 +22,6 @@
 namespace janela {
 namespace {
 
-constexpr int kAlturaCabecalho = 191;
 constexpr int kMargem = 16;
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }

@@ -183,7 +183,9 @@ protected:
 };
 
 const app::TelaPrincipal kTela;
-constexpr int kAlturaCabecalho = 191;
+using janela::kAlturaCabecalho;
+// The virtual display's width, as windows/CMakeLists.txt starts xvfb-run.
+constexpr int kLarguraTela = 1024;
 
 // Opened in window mode, the window shows the broker and the databases in
 // its header, its button synchronises to the end, and Alt+F4 closes it.
@@ -284,7 +286,7 @@ TEST_F(JanelaWindows, ANoticeStandsOnTheScreenWhileANewVersionDownloads) {
     const Geometria g = Tela::GeometriaDe(*aviso);
     EXPECT_EQ(g.largura, 450);
     EXPECT_EQ(g.altura, 130);
-    EXPECT_EQ(g.x + g.largura / 2, 1024 / 2);
+    EXPECT_EQ(g.x + g.largura / 2, kLarguraTela / 2);
     std::this_thread::sleep_for(1s);
     const QImage foto = Tela::Foto(*aviso, "aviso-atualizando");
     EXPECT_GT(PixelsDaCor(foto, QRect(0, 0, 20, 130), janela::kAzulBarra), 20 * 120);
