@@ -152,7 +152,7 @@ TEST(AutoAtualizacao, EachReleaseIsHeldToTheInstalledProgramsStartUpTest) {
         {"1", "--estado código de saída 1" + instalada},
         {"3", ""},
         {"trava", "--estado não terminou em " + limite + " segundos" + instalada},
-        {"falha", (AlvoWindows() ? "--estado código de saída -1073741819"
+        {"falha", (AlvoWindows() ? "--estado código de saída 0xC0000005"
                                  : "--estado encerrado pelo sinal 11 (Segmentation fault)") + instalada},
     };
     testsupport::VariavelAmbiente variavelLimite("VELTRAX_TESTE_LIMITE_ATUALIZADOR", limite);
