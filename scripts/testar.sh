@@ -19,7 +19,8 @@ mkdir -p "$raiz/build"
 log_dependencias="$raiz/build/dependencias-windows.log"
 setsid nice -n 10 bash "$raiz/scripts/dependencias-windows.sh" >"$log_dependencias" 2>&1 </dev/null &
 dependencias=$!
-trap 'kill -- -"$dependencias" 2>/dev/null' EXIT
+# (Nothing to end once it has finished: the kill's failure is no failure.)
+trap 'kill -- -"$dependencias" 2>/dev/null || true' EXIT
 
 bash "$raiz/scripts/compilar.sh" || exit 1
 
