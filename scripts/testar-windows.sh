@@ -38,23 +38,32 @@ echo "Windows programs and tests built in $((SECONDS - inicio)) s" >&2
 
 wine=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$construcao/CMakeCache.txt")
 [ -n "$wine" ] || wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-# preparar_prefixo <prefix> <graphics driver or "">: a wine prefix made once
-# (a few seconds) and set up for the tests.
-preparar_prefixo() {
-  local prefixo=$1 grafico=$2 log="$construcao/wine-prefixo.log"
-  local conserto="Read wine's messages above; remove $prefixo and run the command again."
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+# passo_wine <prefix> <log> <command...>: one wine command in <prefix>, its
+# output appended to <log>; then waits until the prefix's wine processes have
+# ended, so the next step finds the prefix complete and its registry written.
+passo_wine() {
+  local prefixo=$1 log=$2
+  shift 2
+  WINEPREFIX=$prefixo "$wine" "$@" >>"$log" 2>&1 && WINEPREFIX=$prefixo "$wineserver" -w
+}
+
+# montar_prefixo <prefix> <graphics driver or "">: makes the prefix when it
+# is missing and sets it up for the tests; fails (non-zero) at the first step
+# wine refuses.
+montar_prefixo() {
+  local prefixo=$1 grafico=$2 log=$3
   if [ ! -f "$prefixo/system.reg" ]; then
-    WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not make its prefix in $prefixo" "$conserto" \
-      "$wine" wineboot --init
+    passo_wine "$prefixo" "$log" wineboot --init || return 1
   fi
   # A program that crashes ends at once instead of waiting in wine's debugger.
   if ! grep -q '"Debugger"=""' "$prefixo/system.reg" 2>/dev/null; then
-    WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not switch its crash debugger off in $prefixo" "$conserto" \
-      "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+    passo_wine "$prefixo" "$log" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f ||
+      return 1
   fi
   if [ -n "$grafico" ] && ! grep -q "\"Graphics\"=\"$grafico\"" "$prefixo/user.reg" 2>/dev/null; then
-    WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not set its graphics driver in $prefixo" "$conserto" \
-      "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$grafico" /f
+    passo_wine "$prefixo" "$log" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$grafico" /f || return 1
   fi
   # The heap checks of Windows (tail and free checking) on for both programs:
   # a write past a block or into a freed one fails at once in the tests
@@ -63,10 +72,31 @@ preparar_prefixo() {
   for programa in VELTRAX_Integrador.exe VELTRAX_Atualizador.exe; do
     chave="HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\$programa"
     WINEPREFIX=$prefixo "$wine" reg query "$chave" /v GlobalFlag >/dev/null 2>&1 ||
-      WINEPREFIX=$prefixo passo_silencioso "$log" "wine could not switch the heap checks on in $prefixo" "$conserto" \
-        "$wine" reg add "$chave" /v GlobalFlag /t REG_DWORD /d 0x30 /f
+      passo_wine "$prefixo" "$log" reg add "$chave" /v GlobalFlag /t REG_DWORD /d 0x30 /f || return 1
   done
 }
+
+# preparar_prefixo <prefix> <graphics driver or "">: a wine prefix made once
+# (a few seconds) and set up for the tests. Wine has at times refused a step
+# in a prefix it had just made ("ShellExecuteEx failed: Internal error" from
+# reg, seen once in CI and not reproduced): a prefix whose set-up fails is
+# removed and made once more before the run gives up.
+preparar_prefixo() {
+  local prefixo=$1 grafico=$2 log="$construcao/wine-prefixo.log"
+  : >"$log"
+  montar_prefixo "$prefixo" "$grafico" "$log" && return 0
+  echo "wine refused to set up $prefixo; making it again (first attempt's output in $log.1)" >&2
+  mv "$log" "$log.1"
+  WINEPREFIX=$prefixo "$wineserver" -k 2>/dev/null || true
+  rm -rf "$prefixo"
+  : >"$log"
+  if ! montar_prefixo "$prefixo" "$grafico" "$log"; then
+    tail -n 40 "$log" >&2
+    falhar "wine could not make or set up its prefix $prefixo twice (whole output in $log)" \
+      "Read wine's messages above; remove $prefixo and run the command again."
+  fi
+}
+
 # The tests' prefix uses wine's null graphics driver: windows are made
 # without a display (the hidden window that hears the end of a session is
 # tested through them). The window's tests have a prefix of their own with
