@@ -21,6 +21,7 @@
 #include "app/TelaPrincipal.h"
 #include "db/Statement.h"
 #include "support/TempDir.h"
+#include "support/VariavelAmbiente.h"
 
 namespace {
 
@@ -128,11 +129,11 @@ private:
     std::vector<std::string> pedidos_;
 };
 
-// Points the real client at `endpoint` for the lifetime of the object.
-class EndpointS3 {
+// Points the real client at `endpoint` for the lifetime of the object, then
+// gives back the loopback default every test starts from.
+class EndpointS3 : public testsupport::VariavelAmbiente {
 public:
-    explicit EndpointS3(const std::string& endpoint) { setenv("VELTRAX_S3_ENDPOINT", endpoint.c_str(), 1); }
-    ~EndpointS3() { unsetenv("VELTRAX_S3_ENDPOINT"); }
+    explicit EndpointS3(const std::string& endpoint) : VariavelAmbiente("VELTRAX_S3_ENDPOINT", endpoint) {}
 };
 
 class EnviarAnexoS3Test : public testing::Test {

@@ -393,13 +393,16 @@ TEST(TS3StorageTest, TransportFailuresAreNotRefusals) {
         portaLivre = ntohs(endereco.sin_port);
         close(s);
     }
+    // A name with a label over 63 characters is refused by the resolver
+    // before it asks any name server: the case stays on this machine.
+    const std::string nomeSemResolucao = std::string(64, 'n') + ".invalid";
     struct Caso {
         const char* nome;
         std::optional<std::string> endpoint;
         const char* regiao;
     } casos[] = {
         {"nothing listening", "http://127.0.0.1:" + std::to_string(portaLivre), "us-east-1"},
-        {"name not resolved", "http://veltrax-nao-existe.invalid", "us-east-1"},
+        {"name not resolved", "http://" + nomeSemResolucao, "us-east-1"},
         {"unlisted region", std::nullopt, "eu-west-1"},
         {"unlisted region with a local endpoint", "http://127.0.0.1:" + std::to_string(portaLivre), "eu-west-1"},
     };

@@ -22,6 +22,7 @@
 #include "status/LerFila.h"
 #include "db/Statement.h"
 #include "support/ProgramaTeste.h"
+#include "support/VariavelAmbiente.h"
 #include "sync/ExecutarSincronizacao.h"
 #include "startup/SequenciaInicio.h"
 
@@ -30,10 +31,10 @@ namespace {
 using testsupport::DialogosGravados;
 using testsupport::PastaProgramaTeste;
 
-// Sets VELTRAX_S3_ENDPOINT for the life of the object.
-struct Endpoint {
-    explicit Endpoint(const std::string& url) { setenv("VELTRAX_S3_ENDPOINT", url.c_str(), 1); }
-    ~Endpoint() { unsetenv("VELTRAX_S3_ENDPOINT"); }
+// Sets VELTRAX_S3_ENDPOINT for the life of the object, then gives back the
+// loopback default every test starts from.
+struct Endpoint : testsupport::VariavelAmbiente {
+    explicit Endpoint(const std::string& url) : VariavelAmbiente("VELTRAX_S3_ENDPOINT", url) {}
 };
 
 // A storage on loopback that answers every request with `resposta` (a whole
