@@ -26,10 +26,12 @@ int renomearDuravel(const std::string& de, const std::string& para);
 inline constexpr const char* kSufixoProgramaSubstituido = ".substituido";
 
 // Gives `de` the name `para`, durably, where `para` is the file of a program
-// running now (this one, or one that has not ended yet).
+// that may be running now (this one, or another copy that has not ended).
 // Linux: renomearDuravel (a running program's file is replaced like any).
-// Windows: a file a running program was started from cannot be replaced,
-// removed or opened for writing, but it can be renamed: `de` is put on disk,
+// Windows: renomearDuravel when no program runs from `para` any more; when
+// that is refused as in use (after its two seconds of tries): a file a
+// running program was started from cannot be replaced, removed or opened
+// for writing, but it can be renamed: `de` is put on disk,
 // the running program's file is renamed aside (`para` +
 // kSufixoProgramaSubstituido, replacing an earlier one no program runs
 // from; written through, as no handle on it may flush), then `de` takes the

@@ -1,6 +1,7 @@
 #include "platform/Renomear.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -99,6 +100,9 @@ int renomearDuravel(const std::string& de, const std::string& para) {
 }
 
 int substituirProgramaEmUso(const std::string& de, const std::string& para) {
+    // A file no program runs from any more is replaced in one step, leaving
+    // no instant without a file of that name.
+    if (int erro = renomearDuravel(de, para); erro != EACCES) return erro;
     const std::wstring origem = win::caminhoArquivo(de), destino = win::caminhoArquivo(para);
     const std::wstring aparte = win::caminhoArquivo(para + kSufixoProgramaSubstituido);
     // The new file whole on disk before the running program is touched: a

@@ -24,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMotivoInterrompida = "atualização interrompida antes do fim do teste de início";
+// The reason an approved update's record is kept after its line was logged.
+constexpr const char* kMotivoAntigoEmUso = "programa anterior ainda em uso";
 
 void Remover(const fs::path& caminho) {
     std::error_code ec;
@@ -130,15 +132,26 @@ void ConcluirAtualizacao(app::TFPrincipal& p) {
     std::error_code ec;
     const bool temAntigo = fs::exists(antigo, ec);
     if (andamento) {
+        // A record kept by an earlier start (see below) has been told.
+        const bool contada = andamento->motivo == kMotivoAntigoEmUso;
         const std::string linha = ConcluirRegistrada(p, *andamento);
+        const bool aprovada = andamento->etapa == EtapaAtualizacao::Aprovada;
         // ".old" goes only once the record says the new program passed; the
         // updater never leaves one otherwise, but a copy of this program
         // under that name is no way back either.
-        if (temAntigo && (andamento->etapa == EtapaAtualizacao::Aprovada || MesmoArquivo(programa, antigo)))
-            Remover(antigo);
+        if (temAntigo && (aprovada || MesmoArquivo(programa, antigo))) Remover(antigo);
         Remover(platform::caminhoUtf8(p.pastas.CaminhoAtualizador));
+        if (!contada) p.GravarLog(linha);
+        if (aprovada && fs::exists(antigo, ec) && !MesmoArquivo(programa, antigo)) {
+            // Windows: a copy of the old program still runs from ".old"'s
+            // file, which cannot go before it ends. The record stays, so
+            // that a later start removes it instead of taking it for the
+            // way back from an untested program. (A second name of this
+            // program's own file is no way back at all.)
+            if (!contada) GravarAndamento(p.pastas.PastaVeltrax, {andamento->versao, andamento->etapa, kMotivoAntigoEmUso});
+            return;
+        }
         RemoverAndamento(p.pastas.PastaVeltrax);
-        p.GravarLog(linha);
         if (!fs::exists(antigo, ec)) return;
     }
     if (fs::exists(antigo, ec)) {

@@ -17,7 +17,9 @@
 //
 // In every case the downloaded file, ".old", the updater and the record go
 // (a downloaded "VELTRAX_IntegradorV..." no record names too: the updater
-// was stopped before it wrote one).
+// was stopped before it wrote one). A ".old" the new version left that
+// cannot go yet (Windows: a copy of the old program still runs from it)
+// keeps the record, without a second line, until a start can remove it.
 // Without a record (an updater that kept none), a ".old" that is another
 // file than this program means an untested program may be running: when
 // ".old" is a program of this machine that answers "--versao", it is put

@@ -298,18 +298,21 @@ int Substituir(const fs::path& arquivoPrograma, const fs::path& arquivoNovo, con
     if (fs::create_hard_link(arquivoPrograma, antigo, ec); ec)
         return desfazer(Falha("manter", arquivoPrograma, antigo, platform::errnoDoErro(ec)));
     Sincronizar(pasta, true);
-    // Durable: the program's name is on disk when the log says it was replaced.
-    if (int erro = platform::renomearDuravel(platform::textoUtf8(arquivoNovo), platform::textoUtf8(arquivoPrograma))) {
+    // Durable: the program's name is on disk when the log says it was
+    // replaced. Another copy of the program may still run from its file (a
+    // start made during the test): Windows then has it renamed aside first.
+    if (int erro = platform::substituirProgramaEmUso(platform::textoUtf8(arquivoNovo), platform::textoUtf8(arquivoPrograma))) {
         fs::remove(antigo, ec);
         return desfazer(Falha("renomear", arquivoNovo, arquivoPrograma, erro));
     }
     GravarNoLog(platform::textoUtf8(pasta), "Programa substituído pela versão " + versao + ": anterior " + anterior + "; novo " +
                                     Descricao(arquivoPrograma));
     if (fs::remove(antigo, ec); ec) {
-        // The new version is in place; the integrator's next start removes
-        // the file that is left.
-        avisar(MensagemErroAtualizacao("Não foi possível apagar \"" + platform::textoUtf8(antigo) + "\": " +
-                                         std::strerror(platform::errnoDoErro(ec))));
+        // The new version is in place: no failure to report. The file is
+        // left while a copy of the old program runs from it (Windows); a
+        // later start removes it (update/ConcluirAtualizacao.h).
+        GravarNoLog(platform::textoUtf8(pasta), "\"" + platform::textoUtf8(antigo) + "\" fica até um próximo início: " +
+                                        std::strerror(platform::errnoDoErro(ec)));
         return 0;
     }
     Sincronizar(pasta, true);

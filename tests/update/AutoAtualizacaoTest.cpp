@@ -20,6 +20,7 @@
 #include "app/ConexaoBancos.h"
 #include "app/FalhaInicio.h"
 #include "platform/ExecutarComLimite.h"
+#include "platform/Renomear.h"
 #include "db/Statement.h"
 #include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
@@ -378,13 +379,11 @@ TEST(AutoAtualizacao, AStartPutsTheOldProgramBackOverItsOwnRunningFile) {
 
 // The program file in use at the swap: a start made while the updater
 // tests a release runs on (its transmitter held open) when the release has
-// passed. Linux replaces the file under the running program. Windows
-// refuses to replace a running program's file (wine too), and the updater
-// does not rename it aside as a start restoring ".old" does: between the two
-// renames no file would have the program's name, and a kill there would
-// leave no program to start. So the swap is refused cleanly: the version is
-// discarded for a day, the old program stays whole under its name, and the
-// next start says what was undone and makes its run with it.
+// passed, and the release takes the program's name all the same. Linux
+// replaces the file under the running program. Windows refuses to replace a
+// running program's file (wine too) but lets it be renamed: the running
+// file goes aside and the new one takes the name; the copy runs on from the
+// aside file, and ".old", a second name of that file, stays until it ends.
 TEST(AutoAtualizacao, AProgramFileInUseAtTheSwap) {
     testsupport::PastaProgramaTeste programa;
     const fs::path pasta = programa.pasta();
@@ -410,39 +409,23 @@ TEST(AutoAtualizacao, AProgramFileInUseAtTheSwap) {
     const fs::path atualizador = pasta / Atualizador();
     ASSERT_TRUE(Esperar([&] { return testsupport::ProcessosDoPrograma(atualizador) == 0; }, 60s));
     EXPECT_TRUE(segundo.rodando()) << "the program was no longer in use at the swap";
-    testsupport::writeFile(liberarTransmissor, "");
-    EXPECT_EQ(segundo.terminar(120000), 0) << segundo.saida();
+    EXPECT_EQ(readFile(pasta / Integrador()), novo);
     const std::string logAtualizador = readFile(pasta / "Veltrax/logs/VELTRAX_Atualizador.log");
-    if (!AlvoWindows()) {
-        EXPECT_EQ(readFile(pasta / Integrador()), novo);
-        EXPECT_NE(logAtualizador.find("Programa substituído pela versão 2.01"), std::string::npos) << logAtualizador;
-        return;
+    EXPECT_NE(logAtualizador.find("Programa substituído pela versão 2.01"), std::string::npos) << logAtualizador;
+    EXPECT_EQ(logAtualizador.find("Não foi possível"), std::string::npos) << logAtualizador;
+    const std::string aparte = Integrador() + platform::kSufixoProgramaSubstituido;
+    if (AlvoWindows()) {
+        EXPECT_TRUE(readFile(pasta / aparte) == testsupport::BytesIntegradorAlvo()) << "the running file is not aside";
+        EXPECT_TRUE(fs::equivalent(pasta / aparte, pasta / (Integrador() + ".old")));
+        EXPECT_NE(logAtualizador.find(".old\" fica até um próximo início"), std::string::npos) << logAtualizador;
+    } else {
+        EXPECT_EQ(Arquivos(pasta).count(aparte), 0u);
     }
-    EXPECT_TRUE(readFile(pasta / Integrador()) == testsupport::BytesIntegradorAlvo()) << "the old program is not whole";
-    const std::string motivo = "Não foi possível renomear \"" + testsupport::CaminhoVistoPeloAlvo(pasta / Baixado()) +
-                               "\" para \"" + testsupport::CaminhoVistoPeloAlvo(pasta / Integrador()) +
-                               "\": Permission denied";
-    EXPECT_NE(logAtualizador.find(motivo), std::string::npos) << logAtualizador;
-
-    // The transmitter that waited goes (a start keeps one that can run).
-    fs::remove(transmissor);
-    bucket.Servir(CaminhoSendQueue(), testsupport::BytesTransmissorLocal());
-    IntegradorIniciado terceiro(pasta, {"TALU"}, Tela::Nenhuma, bucket.endereco());
-    ASSERT_EQ(terceiro.terminar(120000), 0) << terceiro.saida();
-    EXPECT_EQ(Pedidos(bucket, CaminhoPrograma()), 1u) << "the undone version was fetched again";
-    const std::string log = programa.textoLog();
-    EXPECT_NE(log.find(" - Atualização 2.01 desfeita: " + motivo + "; versão 2.00 mantida\r\n"), std::string::npos)
-        << log;
-    EXPECT_GT(Entregues(pasta), 0u) << log;
-    EXPECT_EQ(log.find("Não foi possível restaurar"), std::string::npos) << log;
-    EXPECT_TRUE(readFile(pasta / Integrador()) == testsupport::BytesIntegradorAlvo()) << "the old program is not whole";
+    testsupport::writeFile(liberarTransmissor, "");
+    // The copy that ran from the old file ends as it would have.
+    EXPECT_EQ(segundo.terminar(120000), 0) << segundo.saida();
     fs::remove(liberarTeste);
     fs::remove(liberarTransmissor);
-    // ".old", the second name the updater gave the old program, could not
-    // go while a program ran from that file, nor can a start remove it: it
-    // stays, the same file, until the next updater removes it first.
-    EXPECT_EQ(Arquivos(pasta), (std::set<std::string>{Integrador(), Integrador() + ".old"}));
-    EXPECT_TRUE(fs::equivalent(pasta / Integrador(), pasta / (Integrador() + ".old")));
 }
 
 // A start while the updater still tests a release (one that hangs): it

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "platform/ExecutarPrograma.h"
@@ -172,6 +173,38 @@ TEST_F(ConcluirAtualizacao, WithoutARecordAnOldProgramThatRunsIsPutBack) {
             EXPECT_EQ(log(), "");
         }
     }
+}
+
+// ".old" that cannot go after an approved update (Windows: a copy of the old
+// program still runs from it; here an immutable file): the record stays, so
+// that no later start takes ".old" for the way back from an untested
+// program. The update is told once, and the start that can remove ".old"
+// ends it silently.
+TEST_F(ConcluirAtualizacao, AnOldProgramThatCannotGoYetKeepsTheRecordAndIsNeverPutBack) {
+    const std::string antigo = testsupport::ProgramaQueResponde("1.99");
+    writeFile(arquivo("VELTRAX_Integrador.old"), antigo);
+    fs::permissions(arquivo("VELTRAX_Integrador.old"), fs::perms::owner_all);
+    const std::string imutavel = "chattr +i '" + arquivo("VELTRAX_Integrador.old").string() + "' 2>/dev/null";
+    if (std::system(imutavel.c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is not possible here (not root, or the file system has no such flag)";
+    registrar("2.00", EtapaAtualizacao::Aprovada);
+    for (int inicio = 1; inicio <= 3; ++inicio) {
+        SCOPED_TRACE("start " + std::to_string(inicio));
+        EXPECT_EQ(iniciar(), std::nullopt);
+        EXPECT_TRUE(reexecutados.empty());
+        EXPECT_EQ(readFile(arquivo("VELTRAX_Integrador")), programaAtual);
+        EXPECT_EQ(readFile(arquivo("VELTRAX_Integrador.old")), antigo);
+        EXPECT_TRUE(fs::exists(arquivo("Veltrax/atualizacao_andamento.txt")));
+        EXPECT_EQ(log(), inicio == 1 ? std::string(kCarimbo) + "Atualizado para 2.00\r\n" : "");
+        EXPECT_FALSE(descartada("2.00"));
+        fs::remove(arquivo("Veltrax/logs/integrador-4312-1.log"));
+    }
+    ASSERT_EQ(std::system(("chattr -i '" + arquivo("VELTRAX_Integrador.old").string() + "'").c_str()), 0);
+    EXPECT_EQ(iniciar(), std::nullopt);
+    EXPECT_TRUE(reexecutados.empty());
+    semRestos(programaAtual);
+    EXPECT_EQ(log(), "");
+    EXPECT_FALSE(descartada("2.00"));
 }
 
 // No record, only the updater and a downloaded file (the updater was
