@@ -41,12 +41,13 @@ wine=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$construcao/CMakeCa
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 # passo_wine <prefix> <log> <command...>: one wine command in <prefix>, its
-# output appended to <log>; then waits until the prefix's wine processes have
-# ended, so the next step finds the prefix complete and its registry written.
+# output appended to <log>; then waits (two minutes at most) until the
+# prefix's wine processes have ended, so the next step finds the prefix
+# complete and its registry written.
 passo_wine() {
   local prefixo=$1 log=$2
   shift 2
-  WINEPREFIX=$prefixo "$wine" "$@" >>"$log" 2>&1 && WINEPREFIX=$prefixo "$wineserver" -w
+  WINEPREFIX=$prefixo "$wine" "$@" >>"$log" 2>&1 && WINEPREFIX=$prefixo timeout 120 "$wineserver" -w
 }
 
 # montar_prefixo <prefix> <graphics driver or "">: makes the prefix when it

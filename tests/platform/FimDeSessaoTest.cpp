@@ -16,6 +16,7 @@
 
 #include "platform/JanelaFimSessao_win.h"
 #include "platform/SinalEncerramento.h"
+#include "support/Esperar.h"
 
 namespace {
 
@@ -44,15 +45,7 @@ bool FazJanelas() {
     return j != nullptr;
 }
 
-template <typename F>
-bool Dentro(std::chrono::milliseconds limite, F condicao) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using testsupport::Dentro;
 
 TEST(FimDeSessao, TheHiddenWindowTurnsTheSessionsEndIntoARequestAndHoldsItUntilTheRunEnds) {
     if (!FazJanelas()) GTEST_SKIP() << "no window can be made here (wine without a graphics driver)";

@@ -15,6 +15,7 @@
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processo.h"
 #include "platform/Processos.h"
+#include "support/Esperar.h"
 #include "tests/platform/ProgramaAuxiliar.h"
 
 namespace {
@@ -38,16 +39,7 @@ std::vector<std::string> Linhas(const std::string& texto) {
     return r;
 }
 
-// Whether `condicao` holds within `limite`.
-template <typename F>
-bool Dentro(std::chrono::milliseconds limite, F condicao) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using testsupport::Dentro;
 
 TEST(ExecutarComLimite, ArgumentsReachTheProgramExactlyAndItsOutputAndExitCodeComeBack) {
     const std::vector<std::string> argumentos = {"eco", "a b", "", "aspas\"dentro", "barra\\", "fim\\\\\"x", "Ação", "*"};

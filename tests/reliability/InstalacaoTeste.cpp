@@ -13,6 +13,7 @@
 #include "app/ConexaoBancos.h"
 #include "db/Connection.h"
 #include "support/BancosTeste.h"
+#include "support/Esperar.h"
 #include "db/Statement.h"
 #include "hostdb/PastaPrograma.h"
 #include "support/ProgramaAlvo.h"
@@ -103,12 +104,7 @@ std::set<std::string> Arquivos(const std::filesystem::path& pasta) {
 
 bool Esperar(const std::function<bool()>& condicao, std::chrono::milliseconds limite,
              std::chrono::milliseconds intervalo) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() >= fim) return false;
-        std::this_thread::sleep_for(intervalo);
-    }
-    return true;
+    return testsupport::Dentro(limite, condicao, intervalo);
 }
 
 int PortaServidor() {

@@ -3,6 +3,8 @@
 // Linux tests (scripts as transmitters, LimiteTransmissorTest.cpp) and the
 // Windows ones (a Windows stand-in under wine, tests/windows/): one table of
 // what the transmitter writes and how it ends, and the lines expected of it.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -42,6 +44,14 @@ inline std::vector<CasoFimTransmissor> CasosFimTransmissor() {
         {"error status without output", "", 1, saida + "1."},
         {"exit 0 with output", "aviso: nada a enviar\r\n", 0, ""},
     };
+}
+
+// The run log after one case: the case's line alone, or nothing.
+inline void EsperarLinhaDoCaso(const std::vector<std::string>& log, const std::string& linha) {
+    if (linha.empty())
+        EXPECT_TRUE(log.empty()) << log.front();
+    else
+        EXPECT_EQ(log, std::vector<std::string>{linha});
 }
 
 // A short time limit for a transmitter that hangs, and the run-log line of

@@ -112,10 +112,7 @@ TEST_F(TransmissorQueFalha, AnEndWithAnErrorStatusOrASignalLeavesItsLine) {
         writeFile(fila / "CLIENTES_1;1_1.json", "{}\r\n");
         escreverScript(sendQueue, "#!/bin/bash\nrm -f fila/*\n" + c.corpo + "\n");
         EXPECT_TRUE(EnviarArquivosFila(contexto()));
-        if (c.linha.empty())
-            EXPECT_TRUE(log.empty()) << log.front();
-        else
-            EXPECT_EQ(log, std::vector<std::string>{c.linha});
+        transmissao::teste::EsperarLinhaDoCaso(log, c.linha);
         EXPECT_FALSE(esgotado);
     }
 }

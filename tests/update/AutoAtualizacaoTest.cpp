@@ -21,6 +21,7 @@
 #include "app/FalhaInicio.h"
 #include "platform/ExecutarComLimite.h"
 #include "platform/Renomear.h"
+#include "support/Esperar.h"
 #include "db/Statement.h"
 #include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
@@ -65,12 +66,7 @@ std::set<std::string> Arquivos(const fs::path& pasta) {
 
 template <typename F>
 bool Esperar(F condicao, std::chrono::seconds limite) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return testsupport::Dentro(limite, condicao, 50ms);
 }
 
 // The bucket offering version 2.01 with `programa` as its file, beside the

@@ -25,6 +25,7 @@
 
 #include "app/TelaPrincipal.h"
 #include "window/Estilo.h"
+#include "support/Esperar.h"
 #include "support/ProgramaAlvo.h"
 #include "support/ProgramaTeste.h"
 #include "support/ServidorHttp.h"
@@ -49,14 +50,11 @@ std::optional<std::string> Executar(const QString& programa, const QStringList& 
     return p.readAllStandardOutput().toStdString();
 }
 
+// The screen and the databases are asked through other processes (xdotool,
+// the Firebird server): not too often.
 template <typename F>
 bool Dentro(std::chrono::milliseconds limite, F condicao) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
+    return testsupport::Dentro(limite, condicao, 100ms);
 }
 
 struct Geometria {

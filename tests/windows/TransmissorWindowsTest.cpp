@@ -149,10 +149,7 @@ TEST_F(TransmissorWindows, AFailingTransmitterLeavesItsExitCodeAndLastErrorLine)
 
         EXPECT_TRUE(EnviarArquivosFila(contexto()));
 
-        if (c.linha.empty())
-            EXPECT_TRUE(log.empty()) << log.front();
-        else
-            EXPECT_EQ(log, std::vector<std::string>{c.linha});
+        transmissao::teste::EsperarLinhaDoCaso(log, c.linha);
         EXPECT_FALSE(esgotado);
         const auto execucao = linhas(veltrax / "execucoes.txt");
         ASSERT_EQ(execucao.size(), 4u);
